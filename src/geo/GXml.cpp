@@ -116,6 +116,31 @@ void TGXML_Element::AddText(std::string_view text)
     m_entries.push_back({ EntryKind::Text, std::string(text), {}, nullptr });
 }
 
+TGXML_Element* TGXML_Element::InsertElement(
+    std::size_t position, std::string_view name, std::unique_ptr<TGXML_Element> child)
+{
+    if (!child)
+        child = std::make_unique<TGXML_Element>();
+    TGXML_Element* raw = child.get();
+    const auto at = m_entries.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_entries.size()));
+    m_entries.insert(at, { EntryKind::Element, std::string(TrimSpaces(name)), {}, std::move(child) });
+    return raw;
+}
+
+void TGXML_Element::RemoveEntry(std::size_t position)
+{
+    if (position < m_entries.size())
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+std::unique_ptr<TGXML_Element> TGXML_Element::Clone() const
+{
+    auto copy = std::make_unique<TGXML_Element>();
+    for (const Entry& entry : m_entries)
+        copy->m_entries.push_back({ entry.kind, entry.name, entry.value, entry.element ? entry.element->Clone() : nullptr });
+    return copy;
+}
+
 TGXML_Element* TGXML_Element::ChildElement(std::string_view name, int n) const
 {
     for (const auto& entry : m_entries)

@@ -579,6 +579,11 @@ void TGlobe4::LoadEnvironment(const TGXML_Element* element)
 
 void TGlobe4::SaveEnvironmentToFile(const std::string& fileName)
 {
+    EnvironmentDocument().SaveToFile(fileName);
+}
+
+TGXML_Document TGlobe4::EnvironmentDocument()
+{
     TGXML_Document document;
     auto globe = std::make_unique<TGXML_Element>();
     globe->AddAttribute("DataDirectory", m_dataDirectory);
@@ -591,7 +596,7 @@ void TGlobe4::SaveEnvironmentToFile(const std::string& fileName)
     document.Root().AddElement("TGlobe", std::move(globe));
     if (OnSaveEnvironment)
         OnSaveEnvironment(this, document);
-    document.SaveToFile(fileName);
+    return document;
 }
 
 // --- Paint pipeline --------------------------------------------------------------------

@@ -166,6 +166,9 @@ public:
     TGlobeViewState GetViewState() const;
     void SetViewState(const TGlobeViewState& state);
     void SaveEnvironmentToFile(const std::string& fileName);
+    // The document SaveEnvironmentToFile writes (which clears the layers'
+    // Modified flags, as their environment is written).
+    TGXML_Document EnvironmentDocument();
     // Empties EnvironmentFile and frees every layer.
     void ClearGlobe();
 

@@ -242,9 +242,19 @@ void TGlobeLayerStore::LoadEnvironment(const TGXML_Element* element)
         return;
     m_globalPresenters->Clear();
     m_globalPresenters->LoadEnvironment(element->ChildElement("GlobalPresenters"));
-    for (int k = 0; const TGXML_Element* layerElement = element->ChildElement("Layer", k); ++k)
-        if (!LoadLayer(*layerElement))
-            break;
+    for (int k = 0; const TGXML_Element* layerElement = element->ChildElement("Layer", k); ++k) {
+        if (!OnLayerLoadFailure) {
+            if (!LoadLayer(*layerElement))
+                break;
+            continue;
+        }
+        try {
+            if (!LoadLayer(*layerElement))
+                OnLayerLoadFailure(*layerElement, k, {});
+        } catch (const std::exception& e) {
+            OnLayerLoadFailure(*layerElement, k, e.what());
+        }
+    }
 }
 
 bool TGlobeLayerStore::LoadLayer(const TGXML_Element& layerElement)

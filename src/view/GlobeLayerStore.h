@@ -8,10 +8,12 @@
 #include "geo/GlobeTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TGXML_Element;
 class TGlobeLayer;
 class TGlobeObject;
 class TGlobePresenterStore;
@@ -65,6 +67,12 @@ public:
     virtual void RenderLayers(bool animated);
     // The object is going away: drop it as the selected object.
     void ForgetObject(const TGlobeObject& object);
+
+    // Told of each layer of a loaded environment that could not be opened:
+    // its element, its place among the "Layer" elements and the reason (empty
+    // when its source did not open). While it is set, loading goes on with
+    // the next layer instead of stopping there.
+    std::function<void(const TGXML_Element& layer, int position, const std::string& reason)> OnLayerLoadFailure;
 
     void Assign(const TGlobeRoot& source) override;
     void LoadEnvironment(const TGXML_Element* element) override;

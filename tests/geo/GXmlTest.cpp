@@ -277,3 +277,30 @@ TEST(GXml, NestingBeyondTheCapIsRefused)
     EXPECT_THROW(doc.LoadFromFile(file), EGlobeException);
     EXPECT_TRUE(doc.Root().Entries().empty());
 }
+
+TEST(GXml, PartsOfADocumentAreCopiedInsertedAndRemoved)
+{
+    TGXML_Document doc;
+    doc.Parse("<Store><Layer Name=\"a\"><Objects Filename=\"a.lyr\" /></Layer><Layer Name=\"c\" /></Store>");
+    TGXML_Element& store = *doc.Root().ChildElement("Store");
+    std::unique_ptr<TGXML_Element> copy = store.ChildElement("Layer", 0)->Clone();
+    copy->AddAttribute("Copied", "T");
+    // The copy is a document part of its own: the original stays as it was.
+    EXPECT_EQ(store.ChildElement("Layer", 0)->StringAttr("Copied", "-"), "-");
+    EXPECT_EQ(copy->ChildElement("Objects")->StringAttr("Filename"), "a.lyr");
+
+    auto b = std::make_unique<TGXML_Element>();
+    b->AddAttribute("Name", "b");
+    store.InsertElement(1, "Layer", std::move(b));
+    store.InsertElement(99, "Layer", std::move(copy));
+    store.RemoveEntry(0);
+    store.RemoveEntry(99);
+    EXPECT_EQ(doc.AsText(),
+        "<Store>\r\n"
+        " <Layer Name=\"b\" />\r\n"
+        " <Layer Name=\"c\" />\r\n"
+        " <Layer Name=\"a\" Copied=\"T\">\r\n"
+        "  <Objects Filename=\"a.lyr\" />\r\n"
+        " </Layer>\r\n"
+        "</Store>\r\n");
+}
