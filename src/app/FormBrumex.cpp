@@ -10,13 +10,14 @@
 #include "app/FormRotas.h"
 #include "app/GlobeSetup.h"
 #include "app/LayerTools.h"
-#include "app/LayerBackup.h"
+#include "app/LayerRecovery.h"
 #include "app/PanelBasicosBMP.h"
 #include "app/PanelEdObjetos.h"
 #include "app/MapTool.h"
 #include "app/ObjectEditor.h"
 #include "app/RouteTool.h"
 #include "app/GpsNavigation.h"
+#include "app/SessionKeeper.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
 #include "app/UpDown.h"
@@ -63,6 +64,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace {
 
@@ -161,6 +163,7 @@ TFormBrumex::TFormBrumex(QWidget* parent)
     SDBrumex = Named(new QFileDialog(this), "SDBrumex");
     SDBrumex->setOption(QFileDialog::DontUseNativeDialog);
     CreateTools();
+    CreateSessionKeeper();
     ConnectMapTab();
     ConnectGlobe();
     WireLayerTools();
@@ -176,6 +179,7 @@ TFormBrumex::~TFormBrumex()
     qApp->removeEventFilter(this);
     // The globe goes with the window, and with it every object.
     Globo->OnLayerCreate = nullptr;
+    Globo->OnRender = nullptr;
     Globo->OnObjectSelectChange = nullptr;
     // The tools go before the globe frees its objects.
     WatchFreedObjects(*Globo);
@@ -539,6 +543,7 @@ void TFormBrumex::WireLayerTools()
     connect(ParaTrs1, &QAction::triggered, tools, &TLayerTools::ParaTrs1Click);
     connect(PopupLayers, &QMenu::aboutToShow, tools, &TLayerTools::PopupLayersPopup);
     connect(CbTitVis, &QCheckBox::clicked, tools, &TLayerTools::CbTitVisClick);
+    connect(tools, &TLayerTools::LayerSaved, this, [this] { m_session->WriteEnvironment(); });
     connect(GridLayers, &QWidget::customContextMenuRequested, this, [this, tools](const QPoint& at) {
         // The menu works on the row it was opened on.
         if (const int row = GridLayers->RowAt(at); row >= 0 && row != GridLayers->Row()) {
@@ -867,6 +872,17 @@ void TFormBrumex::FormActivate()
     m_activating = false;
 }
 
+void TFormBrumex::CreateSessionKeeper()
+{
+    m_session = std::make_unique<TSessionKeeper>(
+        *Globo, [this] { return CurrentSettings(*m_windows.FormConfig, *this); },
+        [this] { return MemorizarLayers->isChecked(); });
+    m_session->OnWriteFailure
+        = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Erro!"), message); };
+    connect(MemorizarLayers, &QAction::toggled, this, [this] { m_session->Changed(); });
+    connect(TBEscWaypt, &QSlider::valueChanged, this, [this] { m_session->Changed(); });
+}
+
 bool TFormBrumex::RunFirstActivation()
 {
     // Before the settings are loaded (which stores their defaults), a store
@@ -887,11 +903,11 @@ bool TFormBrumex::RunFirstActivation()
     Vars.ClearClickModes();
     LastDataSource.clear();
     Vars.ChainClipboard = std::make_unique<TPointStore>();
-    Vars.SavedLayerFiles.clear();
     PanelAvisoOper->hide();
     LabelAvisoOper->clear();
     SizeIconsGrid();
-    GlobeSetup(firstStart);
+    GlobeSetup();
+    m_session->Start();
     return true;
 }
 
@@ -921,13 +937,31 @@ bool TFormBrumex::FormClose()
         pointEditor->activateWindow();
         return false;
     }
-    if (!CloseLayers())
+    // The questions below wait in event loops of their own, where no
+    // background write may see the layers half closed.
+    m_session->Stop();
+    if (!CloseLayers()) {
+        m_session->Start();
         return false;
+    }
     const QStringList problems = SaveSettings(*m_windows.FormConfig, *this);
     if (!problems.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Brumex"), problems.join(QLatin1Char('\n')));
-    ReplaceSavedLayers();
     return true;
+}
+
+void TFormBrumex::CloseOnSignal()
+{
+    StopPositionInputs();
+    if (!m_settingsLoaded)
+        return;
+    m_session->Stop();
+    const QStringList notKept = WriteRecoveryCopies(*Globo);
+    SaveSettings(*m_windows.FormConfig, *this);
+    const QString failure = m_session->WriteEnvironment();
+    for (const QString& problem : notKept + QStringList { failure })
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
 }
 
 void TFormBrumex::PanelComAFClick()
@@ -994,6 +1028,11 @@ void TFormBrumex::PlaceOverlays()
 void TFormBrumex::BtConfigClick()
 {
     m_windows.FormConfig->exec();
+    if (!m_session->Started())
+        return;
+    const QStringList problems = m_session->WriteSettings();
+    if (!problems.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Brumex"), problems.join(QLatin1Char('\n')));
 }
 
 void TFormBrumex::changeEvent(QEvent* event)
@@ -1083,7 +1122,7 @@ bool TFormBrumex::OpenWorldLayer()
     }
 }
 
-void TFormBrumex::GlobeSetup(bool firstStart)
+void TFormBrumex::GlobeSetup()
 {
     TGlobeLayerStore& store = *Globo->LayerStore();
     const std::string world = "TGWorld.lyr";
@@ -1097,26 +1136,31 @@ void TFormBrumex::GlobeSetup(bool firstStart)
                 store.DeleteLayer(*layer);
         }
     }
-    // A missing or unreadable environment leaves the globe as it is.
     const QFileInfo environment(TAppPaths::Resolve(Vars.ArqEnv));
+    QString problem;
     if (!Vars.ArqEnv.isEmpty() && environment.isFile()) {
-        try {
-            Globo->SetEnvironmentFile(toCp1252(environment.filePath()));
-        } catch (const std::exception&) {
-            Globo->ClearGlobe();
-        }
-    } else if (firstStart) {
-        // A new user sees the world rather than an empty sea; from then on
-        // the environment of the last run decides.
+        problem = m_session->LoadEnvironment(environment.filePath());
+    } else if (MemorizarLayers->isChecked()) {
+        // No session was kept yet (a new user, or a first run that ended
+        // before anything was written): the world rather than an empty sea.
         OpenWorldLayer();
     }
+    if (!problem.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Brumex"), problem);
+    OfferRecoveries(*Globo, [this](const QString& question) {
+        return QMessageBox::question(this, QStringLiteral("Brumex"), question) == QMessageBox::Yes;
+    });
     CreateSpecialLayers(*Globo);
     const std::string projection = Globo->Projection().ProjectionClass();
     QToolButton* pressed = projection == "TCartesianPrj" ? SpeedButtonCartesiana
         : projection == "TMercatorPrj"                   ? SpeedButtonMercator
                                                          : SpeedButtonEsferica;
     pressed->setChecked(true);
-    Globo->OnRender = [this](TGlobe4*) { MapTool->GloboRender(); };
+    Globo->OnRender = [this](TGlobe4*) {
+        MapTool->GloboRender();
+        // Whatever shows differently may be a view or a layer to keep.
+        m_session->Changed();
+    };
     Globo->Redraw();
     QCoreApplication::processEvents();
     const TGlobeMarkers markers = CreateMarkers(*Globo);
@@ -1167,18 +1211,8 @@ bool TFormBrumex::CloseLayers()
             store.DeleteLayer(*layer);
     Vars.LapisObject = nullptr;
     RouteTool->RouteLineFreed();
-    const QString environment = TAppPaths::Resolve(Vars.ArqEnv);
-    if (Vars.ArqEnv.isEmpty() || QFileInfo(environment).isDir()) {
-        // No environment file is configured.
-    } else if (MemorizarLayers->isChecked()) {
-        try {
-            Globo->SaveEnvironmentToFile(toCp1252(environment));
-        } catch (const std::exception& e) {
-            QMessageBox::warning(this, QStringLiteral("Erro!"), QString::fromUtf8(e.what()));
-        }
-    } else if (QFile::exists(environment)) {
-        QFile::remove(environment);
-    }
+    if (const QString failure = m_session->WriteEnvironment(); !failure.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Erro!"), failure);
     store.Clear();
     return true;
 }
@@ -1197,29 +1231,14 @@ bool TFormBrumex::AskToSaveLayer(TGlobeLayer& layer)
         SaveWaypointLayer();
         return true;
     }
-    try {
-        SaveLayerToBackup(layer);
-        return true;
-    } catch (const std::exception& e) {
-        // Unsaved changes would be lost: the window stays open.
-        QMessageBox::warning(this, QStringLiteral("Erro!"), QString::fromUtf8(e.what()));
-        return false;
-    }
+    // A layer not saved keeps the window open: its changes would be lost.
+    return m_layerTools->SaveLayer(layer);
 }
 
 void TFormBrumex::SaveWaypointLayer()
 {
     // Cancelling the file dialog does not cancel the close.
     WaypointTool->Salvar2Click();
-}
-
-void TFormBrumex::ReplaceSavedLayers()
-{
-    for (const QString& file : Vars.SavedLayerFiles) {
-        const QString problem = ReplaceLayerFromBackup(file);
-        if (!problem.isEmpty())
-            QMessageBox::critical(this, QStringLiteral("Erro!"), problem, QMessageBox::Ok);
-    }
 }
 
 void TFormBrumex::RedrawGlobe()

@@ -34,6 +34,7 @@ class TRouteTool;
 class TWaypointTool;
 class TGlobeLayer;
 class TLayerTools;
+class TSessionKeeper;
 class TStringGrid;
 class TPanelBasicosBMP;
 class TPanelEdObjetos;
@@ -56,6 +57,11 @@ public:
     void FormActivate();
     // The close sequence; false when the close is cancelled.
     bool FormClose();
+    // The close asked for by the system (logout, shutdown, a terminal's
+    // interrupt): nothing is asked; the settings and the session are written
+    // and the layers' unsaved changes kept as recovery copies for the next
+    // start. Ending the program is the caller's.
+    void CloseOnSignal();
     // Slides the side panel open or closed.
     void PanelComAFClick();
     // Keeps the waypoint icon panel in step with the window's height.
@@ -232,9 +238,9 @@ private:
     void ApplyNetworkAddress();
     void FreeSurveySlots();
     void SizeIconsGrid();
-    // The first start of a user without an environment file opens the world
-    // layer as a layer of the user's.
-    void GlobeSetup(bool firstStart);
+    // Without a kept session the world layer opens as a layer of the user's.
+    void GlobeSetup();
+    void CreateSessionKeeper();
     bool OpenWorldLayer();
     void GridLayersClick();
     void StopPositionInputs();
@@ -242,11 +248,11 @@ private:
     // Answers whether the close may go on.
     bool AskToSaveLayer(TGlobeLayer& layer);
     void SaveWaypointLayer();
-    void ReplaceSavedLayers();
     void RedrawGlobe();
 
     TAppWindows m_windows;
     std::unique_ptr<TLayerTools> m_layerTools;
+    std::unique_ptr<TSessionKeeper> m_session;
     bool m_settingsLoaded = false;
     bool m_sliding = false;
     bool m_activating = false;

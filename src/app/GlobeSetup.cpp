@@ -125,6 +125,16 @@ TGlobeLayer* LayerOfObject(const TGlobe4& globe, const TGlobeObject& object)
     return source ? globe.LayerStore()->LayerByName(source->Name) : nullptr;
 }
 
+void MoveObjectToSource(TGlobeObject& object, TGlobeObjectSource& target)
+{
+    // Leaving a source resets the object's state; drawing keeps needing it.
+    TGlobeObjectStateSet kept = object.State;
+    kept.exclude(TGlobeObjectState::osDiscardable);
+    object.SetObjectSource(&target);
+    object.State = kept;
+    object.Changed();
+}
+
 void RegisterFileReaders()
 {
     RegisterLayerFileClasses();

@@ -12,6 +12,7 @@ class TGeoDataObject;
 class TGlobe4;
 class TGlobeLayer;
 class TGlobeObject;
+class TGlobeObjectSource;
 
 // The layers the program keeps for itself, in creation order; they are
 // never written to the environment file.
@@ -27,6 +28,10 @@ std::string LayerNameOf(const TGlobeObject& object);
 // The layer of an object: the first whose Name equals (ignoring letter
 // case) the Name of the object's source; null when none does.
 TGlobeLayer* LayerOfObject(const TGlobe4& globe, const TGlobeObject& object);
+
+// Moves the object into another source of the same globe (which then holds
+// it); the object keeps its look and is drawn anew.
+void MoveObjectToSource(TGlobeObject& object, TGlobeObjectSource& target);
 
 // Makes the layer file, shapefile and MIF readers known by name.
 void RegisterFileReaders();

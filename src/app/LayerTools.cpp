@@ -4,7 +4,7 @@
 #include "app/FormBrumex.h"
 #include "app/FormPresenters.h"
 #include "app/GlobeSetup.h"
-#include "app/LayerBackup.h"
+#include "app/LayerSave.h"
 #include "app/StringGrid.h"
 #include "app/Vars.h"
 #include "formats/GlobeLYRWriter.h"
@@ -143,32 +143,50 @@ void TLayerTools::MoveBelowSpecialLayers(TGlobeLayer& layer)
         layer.SetIndex(layer.Index() - 1);
 }
 
-void TLayerTools::NovoLayer1Click()
+QString TLayerTools::ChooseNewLayerFile(const QString& title, const QString& directory, const QString& suggested)
 {
     QFileDialog& dialog = *m_form.SDBrumex;
-    dialog.setWindowTitle(QStringLiteral("Nome do Layer"));
+    dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({ QStringLiteral("Layers (*.Lyr)") });
-    dialog.setDirectory(m_form.ODBrumex->directory());
-    dialog.selectFile(QStringLiteral("NovoLayer.Lyr"));
+    dialog.setDirectory(directory);
+    dialog.selectFile(suggested);
+    // The question below covers the file the extension leads to as well, in
+    // the program's own words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QString chosen = RunFileDialog(dialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (chosen.isEmpty())
-        return;
+        return {};
     const QString file = WithLayerExtension(chosen);
-    const std::string name = toCp1252(QFileInfo(file).fileName());
-    TGlobeLayerStore& store = *Globe().LayerStore();
-    // Objects find their layer by its name: two layers may not share one.
-    if (store.LayerByName(name)) {
-        ShowError(&m_form, QStringLiteral("Já existe um layer aberto com o nome ") + fromCp1252(name) + '.');
-        return;
-    }
-    // The dialog asked about replacing the file it was given, not about the
-    // one the extension leads to.
-    if (file != chosen && QFileInfo::exists(file)
+    if (QFileInfo::exists(file)
         && QMessageBox::question(&m_form, QStringLiteral("Arquivo já existente"),
                QStringLiteral("O arquivo ") + file + QStringLiteral(" já existe. Deseja substituí-lo?"))
             != QMessageBox::Yes)
+        return {};
+    return file;
+}
+
+bool TLayerTools::NameIsFree(const std::string& name, const TGlobeLayer* except)
+{
+    // Objects find their layer by its name: two layers may not share one.
+    const TGlobeLayer* holder = Globe().LayerStore()->LayerByName(name);
+    if (!holder || holder == except)
+        return true;
+    ShowError(&m_form, QStringLiteral("Já existe um layer aberto com o nome ") + fromCp1252(name) + '.');
+    return false;
+}
+
+void TLayerTools::NovoLayer1Click()
+{
+    const QString file = ChooseNewLayerFile(
+        QStringLiteral("Nome do Layer"), m_form.ODBrumex->directory().path(), QStringLiteral("NovoLayer.Lyr"));
+    if (file.isEmpty())
         return;
+    const std::string name = toCp1252(QFileInfo(file).fileName());
+    if (!NameIsFree(name, nullptr))
+        return;
+    TGlobeLayerStore& store = *Globe().LayerStore();
     TGlobeLayer& layer = store.CreateLayer("TGlobeLayer");
     layer.SetName(name);
     layer.ObjectSource().Name = name;
@@ -198,16 +216,43 @@ void TLayerTools::SelectLayerRow(int row)
     m_form.GridLayers->Repaint();
 }
 
+QString TLayerTools::SaveTarget(const TGlobeLayer& layer)
+{
+    if (const QString file = LayerFileOf(layer); !file.isEmpty())
+        return file;
+    if (IsSpecialLayer(layer)) {
+        ShowError(&m_form, QStringLiteral("O layer ") + fromCp1252(layer.Name())
+                + QStringLiteral(" não tem arquivo de origem"));
+        return {};
+    }
+    // A shapefile or MIF file stays as it is: the layer becomes a layer file
+    // the user names.
+    const QFileInfo suggested(SuggestedLayerFile(layer));
+    const QString file = ChooseNewLayerFile(QStringLiteral("Salvar o layer ") + fromCp1252(layer.Name())
+            + QStringLiteral(" como"),
+        suggested.fileName().isEmpty() ? TAppPaths::Resolve(Vars.DirLayers) : suggested.absolutePath(),
+        suggested.fileName());
+    return file.isEmpty() || !NameIsFree(toCp1252(QFileInfo(file).fileName()), &layer) ? QString() : file;
+}
+
 bool TLayerTools::SaveLayer(TGlobeLayer& layer)
 {
+    const QString file = SaveTarget(layer);
+    if (file.isEmpty())
+        return false;
+    const bool edited = Vars.EditedLayer == &layer;
     try {
-        SaveLayerToBackup(layer);
+        SaveLayerFile(layer, file);
     } catch (const std::exception& e) {
-        ShowError(&m_form, ErrorText(e));
+        ShowError(&m_form, QStringLiteral("O layer ") + fromCp1252(layer.Name())
+                + QStringLiteral(" não foi salvo em ") + file + QStringLiteral(":\n") + ErrorText(e));
         return false;
     }
-    layer.SetModified(false);
-    m_form.GridLayers->Repaint();
+    // The layer's objects are now those of the new file.
+    if (edited)
+        m_form.ClearObjectEditor();
+    GridLayersClick();
+    emit LayerSaved();
     return true;
 }
 
@@ -498,13 +543,8 @@ void TLayerTools::GridLayersDragDrop(const QObject* source, const QPoint& at)
     if (&target != object->ObjectSource()) {
         if (object->Selected())
             Globe().LayerStore()->SelectObject(nullptr);
-        // Leaving a source resets the object's state; drawing keeps needing it.
-        TGlobeObjectStateSet kept = object->State;
-        kept.exclude(TGlobeObjectState::osDiscardable);
-        object->SetObjectSource(&target);
+        MoveObjectToSource(*object, target);
         target.Name = to.Name();
-        object->State = kept;
-        object->Changed();
     }
     from->SetModified(true);
     to.SetModified(true);

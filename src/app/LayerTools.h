@@ -3,8 +3,8 @@
 // close, show or hide, titles, reorder), moving an object to another layer by
 // dragging its row and deleting it by dragging it onto the waste bin.
 //
-// Saving is deferred: "Salvar" writes a backup that replaces the layer's file
-// only when the program closes.
+// "Salvar" writes the layer file at once; a layer read from a shapefile or a
+// MIF file is saved as a layer file the user names.
 #pragma once
 
 #include <QObject>
@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <string>
 
 class QFileDialog;
 class QPainter;
@@ -67,10 +68,19 @@ public:
     // when the user cancelled.
     std::function<QString(QFileDialog&)> RunFileDialog;
 
+    // Writes the layer file and clears the layer's mark; false (after telling
+    // the user) when it was not written.
+    bool SaveLayer(TGlobeLayer& layer);
+
     // One row per object of the current layer; repaints.
     void ShowObjects();
     // The object and selection counts of the layer.
     void ShowLayerData(TGlobeLayer& layer);
+
+signals:
+    // A layer was saved: the session names its file at once (a shapefile
+    // layer now reads the layer file it was saved as).
+    void LayerSaved();
 
 protected:
     // Mouse press, move and release on GridObjetos drive the row drag.
@@ -84,9 +94,13 @@ private:
     // Lowers the layer's index while the layer below it is a special layer.
     void MoveBelowSpecialLayers(TGlobeLayer& layer);
     void SelectLayerRow(int row);
-    // Writes the layer's backup and clears its mark; false (after telling
-    // the user) when it could not be written.
-    bool SaveLayer(TGlobeLayer& layer);
+    // The layer file that "Salvar" writes; empty when the user cancelled.
+    QString SaveTarget(const TGlobeLayer& layer);
+    // A layer file named in the save dialog (with the layer extension), or
+    // empty when the user cancelled or would not replace an existing file.
+    QString ChooseNewLayerFile(const QString& title, const QString& directory, const QString& suggested);
+    // No other layer has the name; otherwise the user is told.
+    bool NameIsFree(const std::string& name, const TGlobeLayer* except);
     void MoveLayer(int step);
     // The object at the current row of GridObjetos; null when there is none.
     TGlobeObject* CurrentObject() const;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAction>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
@@ -173,6 +174,11 @@ void LoadFiles(QSettings& s)
     Vars.AnimarGlobo = ReadBool(s, QStringLiteral("AnimarGlobo"), true, true);
 }
 
+void LoadMenus(QSettings& s, TFormBrumex& brumex)
+{
+    brumex.MemorizarLayers->setChecked(ReadBool(s, QStringLiteral("MemorizarLayers"), true, true));
+}
+
 void LoadOdometers(QSettings& s)
 {
     Survey.O1 = StrictDouble(s, QStringLiteral("O1"));
@@ -224,11 +230,59 @@ bool LoadSettings(TFormConfig& config, TFormBrumex& brumex)
     LoadSerialPort(s, config);
     LoadGraticule(s, brumex);
     LoadFiles(s);
+    LoadMenus(s, brumex);
     LoadOdometers(s);
     return true;
 }
 
+TSettingsValues CurrentSettings(const TFormConfig& config, const TFormBrumex& brumex)
+{
+    TSettingsValues current;
+    auto& v = current.Values;
+    v.append({ QStringLiteral("UnMed"), config.CbUnMed->currentIndex() });
+    v.append({ QStringLiteral("GPSSerial"), config.RBSerial->isChecked() });
+    v.append({ QStringLiteral("IPGPS"), config.EdIPGPS->text() });
+    if (const std::optional<int> port = FieldInt(config.EdPortGPS))
+        v.append({ QStringLiteral("PtGPS"), *port });
+    else
+        current.Problems << QStringLiteral(
+            "A porta do GPS \"%1\" não é um número; a porta gravada antes foi mantida.")
+                                .arg(config.EdPortGPS->text());
+    v.append({ QStringLiteral("FormCoord"), config.CBFormCoord->currentIndex() });
+    v.append({ QStringLiteral("DistCheg"), FieldInt(config.EdDistCheg).value_or(20) });
+    v.append({ QStringLiteral("EscWaypt"), brumex.TBEscWaypt->value() });
+    v.append({ QStringLiteral("PortGPS"), config.CBPortGPS->currentText() });
+    for (int i = 0; i < TFormConfig::PortCount; ++i)
+        v.append({ DeviceName(i), config.Device(i) });
+    v.append({ QStringLiteral("EspLon"), FieldInt(brumex.EditLon).value_or(0) });
+    v.append({ QStringLiteral("EspLat"), FieldInt(brumex.EditLat).value_or(0) });
+    v.append({ QStringLiteral("Sobrepor"), brumex.CheckBoxSobreporLinhas->isChecked() });
+    v.append({ QStringLiteral("SombraNoite"), brumex.SpeedButtonComSombra->isChecked() });
+    v.append({ QStringLiteral("DirCartasBMP"), Vars.DirCartasBMP });
+    v.append({ QStringLiteral("DirLayers"), Vars.DirLayers });
+    v.append({ QStringLiteral("DirWayPoints"), Vars.DirWayPoints });
+    v.append({ QStringLiteral("DirRotas"), Vars.DirRotas });
+    v.append({ QStringLiteral("ArqEnv"), Vars.ArqEnv });
+    v.append({ QStringLiteral("AnimarGlobo"), Vars.AnimarGlobo });
+    v.append({ QStringLiteral("MemorizarLayers"), brumex.MemorizarLayers->isChecked() });
+    v.append({ QStringLiteral("O1"), Survey.O1 });
+    v.append({ QStringLiteral("O2"), Survey.O2 });
+    v.append({ QStringLiteral("O3"), Survey.O3 });
+    v.append({ QStringLiteral("R1"), Survey.R1 });
+    v.append({ QStringLiteral("R2"), Survey.R2 });
+    v.append({ QStringLiteral("R3"), Survey.R3 });
+    v.append({ QStringLiteral("L1"), Survey.L1 });
+    v.append({ QStringLiteral("L2"), Survey.L2 });
+    v.append({ QStringLiteral("L3"), Survey.L3 });
+    return current;
+}
+
 QStringList SaveSettings(const TFormConfig& config, const TFormBrumex& brumex)
+{
+    return WriteSettings(CurrentSettings(config, brumex));
+}
+
+QStringList WriteSettings(const TSettingsValues& current)
 {
     std::unique_ptr<QSettings> settings = OpenSettings();
     QSettings& s = *settings;
@@ -236,43 +290,10 @@ QStringList SaveSettings(const TFormConfig& config, const TFormBrumex& brumex)
         = QStringLiteral("Não foi possível gravar as configurações em %1.").arg(s.fileName());
     if (s.status() != QSettings::NoError || !s.isWritable())
         return { notSaved };
-
-    QStringList problems;
-    s.setValue(QStringLiteral("UnMed"), config.CbUnMed->currentIndex());
-    s.setValue(QStringLiteral("GPSSerial"), config.RBSerial->isChecked());
-    s.setValue(QStringLiteral("IPGPS"), config.EdIPGPS->text());
-    if (const std::optional<int> port = FieldInt(config.EdPortGPS))
-        s.setValue(QStringLiteral("PtGPS"), *port);
-    else
-        problems << QStringLiteral(
-            "A porta do GPS \"%1\" não é um número; a porta gravada antes foi mantida.")
-                        .arg(config.EdPortGPS->text());
-    s.setValue(QStringLiteral("FormCoord"), config.CBFormCoord->currentIndex());
-    s.setValue(QStringLiteral("DistCheg"), FieldInt(config.EdDistCheg).value_or(20));
-    s.setValue(QStringLiteral("EscWaypt"), brumex.TBEscWaypt->value());
-    s.setValue(QStringLiteral("PortGPS"), config.CBPortGPS->currentText());
-    for (int i = 0; i < TFormConfig::PortCount; ++i)
-        s.setValue(DeviceName(i), config.Device(i));
-    s.setValue(QStringLiteral("EspLon"), FieldInt(brumex.EditLon).value_or(0));
-    s.setValue(QStringLiteral("EspLat"), FieldInt(brumex.EditLat).value_or(0));
-    s.setValue(QStringLiteral("Sobrepor"), brumex.CheckBoxSobreporLinhas->isChecked());
-    s.setValue(QStringLiteral("SombraNoite"), brumex.SpeedButtonComSombra->isChecked());
-    s.setValue(QStringLiteral("DirCartasBMP"), Vars.DirCartasBMP);
-    s.setValue(QStringLiteral("DirLayers"), Vars.DirLayers);
-    s.setValue(QStringLiteral("DirWayPoints"), Vars.DirWayPoints);
-    s.setValue(QStringLiteral("DirRotas"), Vars.DirRotas);
-    s.setValue(QStringLiteral("ArqEnv"), Vars.ArqEnv);
-    s.setValue(QStringLiteral("AnimarGlobo"), Vars.AnimarGlobo);
-    s.setValue(QStringLiteral("O1"), Survey.O1);
-    s.setValue(QStringLiteral("O2"), Survey.O2);
-    s.setValue(QStringLiteral("O3"), Survey.O3);
-    s.setValue(QStringLiteral("R1"), Survey.R1);
-    s.setValue(QStringLiteral("R2"), Survey.R2);
-    s.setValue(QStringLiteral("R3"), Survey.R3);
-    s.setValue(QStringLiteral("L1"), Survey.L1);
-    s.setValue(QStringLiteral("L2"), Survey.L2);
-    s.setValue(QStringLiteral("L3"), Survey.L3);
+    for (const auto& [name, value] : current.Values)
+        s.setValue(name, value);
     s.sync();
+    QStringList problems = current.Problems;
     if (s.status() != QSettings::NoError)
         problems << notSaved;
     return problems;

@@ -1,10 +1,13 @@
 // The settings store: the values of the "Conf" group of the user's settings
 // (organisation "Morvenko", application "Brumex"), loaded into the settings
 // dialog, some main window controls and the shared variables at the first
-// activation, and written back when the program closes.
+// activation, and written back whenever they change and when the program
+// closes.
 #pragma once
 
+#include <QList>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <stdexcept>
 
@@ -35,6 +38,16 @@ QString DefaultArqEnv();
 // (nothing is loaded). Throws ESettingsError for an unreadable odometer value.
 bool LoadSettings(TFormConfig& config, TFormBrumex& brumex);
 
-// Writes every value. Returns what the user should be told: a value that could
+// The values the controls and shared variables hold now, in store order, and
+// what cannot be stored (a port that is not a number keeps the stored one).
+struct TSettingsValues {
+    QList<std::pair<QString, QVariant>> Values;
+    QStringList Problems;
+};
+TSettingsValues CurrentSettings(const TFormConfig& config, const TFormBrumex& brumex);
+
+// Writes the values. Returns what the user should be told: a value that could
 // not be written (the stored one is kept) or a store that could not be written.
+QStringList WriteSettings(const TSettingsValues& current);
+// Writes every value the controls and shared variables hold now.
 QStringList SaveSettings(const TFormConfig& config, const TFormBrumex& brumex);

@@ -53,10 +53,6 @@ struct TVars : TNavigationState {
     // The object editor's one-chain clipboard; made at the first activation.
     std::unique_ptr<TPointStore> ChainClipboard;
 
-    // Source files of the layers saved to a backup during this run, each once,
-    // in the order of their first save.
-    QStringList SavedLayerFiles;
-
     // The pencil marker on layer "LayLapis" and the presenter IDs of the
     // moving marker, the track (layer "Trilha") and the route line (layer
     // "LayWaypt"); set at the first activation, the marker cleared at the close.

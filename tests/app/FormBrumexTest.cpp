@@ -254,7 +254,6 @@ TEST_F(FormBrumexTest, FirstActivationResetsTheRunState)
     QSignalSpy address(Windows().FormConfig, &TFormConfig::NetworkAddressChosen);
     Vars.RouteEditMode = true;
     Vars.ChartMoveMode = true;
-    Vars.SavedLayerFiles = QStringList { "a.lyr" };
     form->LastDataSource = "GPSMinData";
     form->PanelAvisoOper->show();
 
@@ -262,7 +261,6 @@ TEST_F(FormBrumexTest, FirstActivationResetsTheRunState)
     EXPECT_FALSE(Vars.FirstActivation);
     EXPECT_FALSE(Vars.RouteEditMode);
     EXPECT_FALSE(Vars.ChartMoveMode);
-    EXPECT_TRUE(Vars.SavedLayerFiles.isEmpty());
     ASSERT_NE(Vars.ChainClipboard, nullptr);
     EXPECT_EQ(Vars.ChainClipboard->Count(), 0);
     EXPECT_TRUE(form->LastDataSource.isEmpty());
@@ -276,9 +274,9 @@ TEST_F(FormBrumexTest, FirstActivationResetsTheRunState)
     EXPECT_EQ(address.last()[1].toInt(), 23);
 
     // Later activations leave the run state alone.
-    Vars.SavedLayerFiles = QStringList { "b.lyr" };
+    Vars.RouteEditMode = true;
     form->FormActivate();
-    EXPECT_EQ(Vars.SavedLayerFiles, QStringList { "b.lyr" });
+    EXPECT_TRUE(Vars.RouteEditMode);
 }
 
 TEST_F(FormBrumexTest, PointEditorCancelsTheClose)

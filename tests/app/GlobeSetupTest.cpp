@@ -1,12 +1,11 @@
 // The globe side of the main window: what the first activation sets up on
 // the globe, the layer steps of the close with their save prompts, the
-// environment file of the last run, and the deferred replacement of saved
-// layer files from their backups.
+// environment file of the last run, and saved layer files with their backups.
 #include "AppFixture.h"
 
 #include "app/AppPaths.h"
 #include "app/GlobeSetup.h"
-#include "app/LayerBackup.h"
+#include "app/LayerSave.h"
 #include "app/Vars.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
@@ -60,6 +59,11 @@ protected:
         TGlobe4 scratch;
         const int index = OpenLayerFile(scratch, toCp1252(file));
         return index < 0 ? -1 : scratch.LayerStore()->Layers(index).ObjectSource().Count();
+    }
+    static QByteArray Bytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     TFormBrumex* form = nullptr;
     QString layers;
@@ -160,39 +164,41 @@ TEST_F(GlobeSetupTest, EnvironmentKeepsTheUsersLayersButNotTheSpecialOnes)
     EXPECT_NEAR(Globe().Projection().XRotation(), -10, 1e-9);
 }
 
-TEST_F(GlobeSetupTest, SavedLayerReplacesItsFileOnlyAtTheEnd)
+TEST_F(GlobeSetupTest, LayerSavedAtTheCloseIsWrittenAtOnce)
 {
     const QString file = WriteLayerFile("rios.lyr", 2);
+    const QByteArray before = Bytes(file);
     form->FormActivate();
     TGlobeLayer& layer = Open(file);
     new TGeoDataObject(&layer.ObjectSource());
     layer.SetModified(true);
     Answer(QMessageBox::Yes);
-    // The close runs in steps here so that the file can be looked at between them.
     form->MemorizarLayers->setChecked(false);
     ASSERT_TRUE(form->FormClose());
     EXPECT_EQ(Asked(), QStringList { "Layer não salvo!|Deseja salvar o Layer rios.lyr antes de fecha-lo ?" });
-    EXPECT_FALSE(QFile::exists(BackupFileName(file)));
     EXPECT_EQ(ObjectCount(file), 3);
-    EXPECT_EQ(Vars.SavedLayerFiles, QStringList { QFileInfo(file).absoluteFilePath() });
+    EXPECT_EQ(Bytes(BackupFileName(file)), before);
 }
 
-TEST_F(GlobeSetupTest, BackupWaitsForTheEndOfTheRun)
+TEST_F(GlobeSetupTest, EachSaveKeepsThePreviousVersionAsTheBackup)
 {
     const QString file = WriteLayerFile("rios.lyr", 2);
     form->FormActivate();
     TGlobeLayer& layer = Open(file);
+    const QByteArray first = Bytes(file);
     new TGeoDataObject(&layer.ObjectSource());
-    SaveLayerToBackup(layer);
-    SaveLayerToBackup(layer);
-    EXPECT_EQ(Vars.SavedLayerFiles.size(), 1);
-    EXPECT_TRUE(QFile::exists(BackupFileName(file)));
-    EXPECT_EQ(ObjectCount(file), 2);
-    EXPECT_EQ(ReplaceLayerFromBackup(file), "");
+    SaveLayerFile(layer, file);
     EXPECT_EQ(ObjectCount(file), 3);
-    EXPECT_FALSE(QFile::exists(BackupFileName(file)));
-    EXPECT_EQ(ReplaceLayerFromBackup(file), "Arquivo " + BackupFileName(file) + " não encontrado!");
-    EXPECT_EQ(ObjectCount(file), 3);
+    EXPECT_EQ(Bytes(BackupFileName(file)), first);
+    const QByteArray second = Bytes(file);
+    new TGeoDataObject(&layer.ObjectSource());
+    SaveLayerFile(layer, file);
+    EXPECT_EQ(ObjectCount(file), 4);
+    EXPECT_EQ(Bytes(BackupFileName(file)), second);
+    // The layer reads the file it wrote, under the same name.
+    EXPECT_EQ(layer.Name(), "rios.lyr");
+    EXPECT_EQ(layer.ObjectSource().Count(), 4);
+    EXPECT_FALSE(layer.Modified());
 }
 
 TEST_F(GlobeSetupTest, CancelKeepsEverything)
@@ -208,7 +214,6 @@ TEST_F(GlobeSetupTest, CancelKeepsEverything)
     EXPECT_EQ(Store().Count(), 6);
     EXPECT_TRUE(layer.Modified());
     EXPECT_TRUE(QFile::exists(Vars.ArqEnv));
-    EXPECT_TRUE(Vars.SavedLayerFiles.isEmpty());
     Answer(QMessageBox::No);
     EXPECT_TRUE(form->FormClose());
     EXPECT_EQ(ObjectCount(file), 2);
@@ -224,7 +229,7 @@ TEST_F(GlobeSetupTest, LayersSharingTheirFirstNamePartKeepSeparateBackups)
     EXPECT_EQ(BackupFileName(one), BackupFileName(layers + "/../mapas/rios.lyr"));
 }
 
-TEST_F(GlobeSetupTest, AShapefileSourceIsSavedBesideItAndNeverOverwritten)
+TEST_F(GlobeSetupTest, AShapefileSourceIsSavedAsALayerFileAndNeverOverwritten)
 {
     const QString shp = layers + "/paises.shp";
     for (const char* suffix : { ".shp", ".shx", ".dbf" })
@@ -238,12 +243,16 @@ TEST_F(GlobeSetupTest, AShapefileSourceIsSavedBesideItAndNeverOverwritten)
     TGlobeLayer& layer = Open(shp);
     const int count = layer.ObjectSource().Count();
     const QString target = QFileInfo(layers + "/paises.lyr").absoluteFilePath();
-    EXPECT_EQ(LayerSaveFile(layer), target);
-    EXPECT_EQ(SaveLayerToBackup(layer), target);
-    EXPECT_EQ(ReplaceLayerFromBackup(target), "");
+    EXPECT_EQ(LayerFileOf(layer), "");
+    EXPECT_EQ(SuggestedLayerFile(layer), target);
+    SaveLayerFile(layer, target);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), before);
     EXPECT_EQ(ObjectCount(target), count);
+    // From then on the layer is the layer file.
+    EXPECT_EQ(layer.Name(), "paises.lyr");
+    EXPECT_EQ(LayerFileOf(layer), target);
+    EXPECT_EQ(layer.ObjectSource().Count(), count);
 }
 
 } // namespace

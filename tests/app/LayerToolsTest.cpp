@@ -5,7 +5,7 @@
 
 #include "app/AppPaths.h"
 #include "app/GlobeSetup.h"
-#include "app/LayerBackup.h"
+#include "app/LayerSave.h"
 #include "app/LayerTools.h"
 #include "app/StringGrid.h"
 #include "app/Vars.h"
@@ -115,6 +115,17 @@ protected:
     }
 
     void ChooseFile(const QString& file) { nextFile = file; }
+    static QByteArray ReadAll(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static int ObjectCount(const QString& file)
+    {
+        TGlobe4 scratch;
+        const int index = OpenLayerFile(scratch, toCp1252(file));
+        return index < 0 ? -1 : scratch.LayerStore()->Layers(index).ObjectSource().Count();
+    }
 
     TFormBrumex* form = nullptr;
     QString folder;
@@ -357,19 +368,25 @@ TEST_F(LayerToolsTest, ChoosingALayerShowsItsDataObjectsAndWaypointPanel)
     EXPECT_NE(painted(1, 0), drawn("-X-"));
 }
 
-TEST_F(LayerToolsTest, SaveWritesTheBackupAndClearsTheMark)
+TEST_F(LayerToolsTest, SaveWritesTheFileAtOnceKeepsTheOldOneAndClearsTheMark)
 {
     const QString file = WriteSquaresLayer(folder + "/rios.lyr", 2);
+    const QByteArray before = ReadAll(file);
     TGlobeLayer& layer = Open(file);
     new TGeoDataObject(&layer.ObjectSource());
     layer.SetModified(true);
     ChooseLayer(layer);
+    const auto opened = dialogs.size();
     form->Salvar1->trigger();
     EXPECT_FALSE(layer.Modified());
-    EXPECT_TRUE(QFile::exists(BackupFileName(file)));
-    EXPECT_EQ(Vars.SavedLayerFiles, QStringList { QFileInfo(file).absoluteFilePath() });
+    EXPECT_EQ(ObjectCount(file), 3);
+    EXPECT_EQ(ReadAll(BackupFileName(file)), before);
+    // The layer reads the new file: its objects are the saved ones.
+    EXPECT_EQ(layer.ObjectSource().Count(), 3);
+    EXPECT_EQ(form->LabQtObj->text(), "3 Objetos");
+    EXPECT_EQ(dialogs.size(), opened);
 
-    // A layer without a file of its own says so and keeps its mark.
+    // A layer of the program's has no file of its own: it says so and keeps its mark.
     TGlobeLayer& temp = *Store().LayerByName("Temp");
     temp.SetModified(true);
     ChooseLayer(temp);
@@ -377,7 +394,7 @@ TEST_F(LayerToolsTest, SaveWritesTheBackupAndClearsTheMark)
     form->Salvar1->trigger();
     EXPECT_TRUE(temp.Modified());
     ASSERT_EQ(Asked().size(), 1);
-    EXPECT_TRUE(Asked()[0].startsWith("Erro!|")) << Asked()[0].toStdString();
+    EXPECT_EQ(Asked()[0], "Erro!|O layer Temp não tem arquivo de origem");
 }
 
 TEST_F(LayerToolsTest, CloseAsksAboutAModifiedLayer)
@@ -394,7 +411,6 @@ TEST_F(LayerToolsTest, CloseAsksAboutAModifiedLayer)
     for (const auto& c : cases) {
         const QString file = WriteSquaresLayer(folder + "/rios.lyr", 2);
         QFile::remove(BackupFileName(file));
-        Vars.SavedLayerFiles.clear();
         TGlobeLayer& layer = Open(file);
         layer.SetModified(true);
         ChooseLayer(layer);
@@ -403,7 +419,6 @@ TEST_F(LayerToolsTest, CloseAsksAboutAModifiedLayer)
         EXPECT_EQ(Asked().constLast(), "Layer não salvo!|Deseja salvar o Layer rios.lyr antes de fecha-lo ?");
         EXPECT_EQ(Store().LayerByName("rios.lyr") == nullptr, c.closed) << c.answer;
         EXPECT_EQ(QFile::exists(BackupFileName(file)), c.saved) << c.answer;
-        EXPECT_EQ(Vars.SavedLayerFiles.size(), c.saved ? 1 : 0);
         EXPECT_EQ(form->GridLayers->RowCount(), Store().Count());
         if (TGlobeLayer* left = Store().LayerByName("rios.lyr"))
             Store().DeleteLayer(*left);

@@ -65,6 +65,7 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefault)
         { "DirRotas", "Rotas/" },
         { "ArqEnv", arqEnv },
         { "AnimarGlobo", "true" },
+        { "MemorizarLayers", "true" },
         { "O1", "0" },
         { "O2", "0" },
         { "O3", "0" },
