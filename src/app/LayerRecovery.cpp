@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/GlobeSetup.h"
+#include "app/LayerSave.h"
 #include "formats/GlobeLYRWriter.h"
 #include "platform/Cp1252.h"
 #include "platform/SaveFile.h"
@@ -28,14 +29,6 @@ struct TRecoveryNote {
     QString LayerFile;
 };
 
-QString SourceFile(const TGlobeLayer& layer)
-{
-    const auto* reader = dynamic_cast<const TGlobeFileReader*>(layer.AttachedSource());
-    return reader && !reader->FileName().empty()
-        ? QFileInfo(fromCp1252(reader->FileName())).absoluteFilePath()
-        : QString();
-}
-
 QString CopyOf(const QString& note)
 {
     return note.left(note.size() - 4) + QStringLiteral(".lyr");
@@ -43,7 +36,7 @@ QString CopyOf(const QString& note)
 
 QString WriteCopy(TGlobeLayer& layer)
 {
-    const QString name = fromCp1252(layer.Name()), file = SourceFile(layer);
+    const QString name = fromCp1252(layer.Name()), file = LayerSourceFile(layer);
     const QString base = RecoveryFolder() + QLatin1Char('/')
         + QString::fromLatin1(
             QCryptographicHash::hash((name + QLatin1Char('\n') + file).toUtf8(), QCryptographicHash::Md5)

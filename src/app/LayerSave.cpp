@@ -24,14 +24,6 @@ QString NameBeforeFirstDot(const QString& fileName)
     return name.left(name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
 }
 
-QString SourceFileOf(const TGlobeLayer& layer)
-{
-    const auto* reader = dynamic_cast<const TGlobeFileReader*>(layer.AttachedSource());
-    return reader && !reader->FileName().empty()
-        ? QFileInfo(fromCp1252(reader->FileName())).absoluteFilePath()
-        : QString();
-}
-
 void KeepBackup(const QString& file)
 {
     QFile previous(file);
@@ -67,15 +59,23 @@ void ReadFromNewFile(TGlobeLayer& layer, const QString& file)
 
 } // namespace
 
+QString LayerSourceFile(const TGlobeLayer& layer)
+{
+    const auto* reader = dynamic_cast<const TGlobeFileReader*>(layer.AttachedSource());
+    return reader && !reader->FileName().empty()
+        ? QFileInfo(fromCp1252(reader->FileName())).absoluteFilePath()
+        : QString();
+}
+
 QString LayerFileOf(const TGlobeLayer& layer)
 {
-    const QString source = SourceFileOf(layer);
+    const QString source = LayerSourceFile(layer);
     return ReaderClassForFile(toCp1252(source)) == "TGlobeLYRReader" ? source : QString();
 }
 
 QString SuggestedLayerFile(const TGlobeLayer& layer)
 {
-    const QFileInfo source(SourceFileOf(layer));
+    const QFileInfo source(LayerSourceFile(layer));
     return source.fileName().isEmpty()
         ? QString()
         : source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".lyr");

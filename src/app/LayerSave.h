@@ -14,6 +14,8 @@
 
 class TGlobeLayer;
 
+// The absolute name of the file a layer reads; empty when it reads none.
+QString LayerSourceFile(const TGlobeLayer& layer);
 // The layer file a layer reads, which "Salvar" writes; empty when it reads a
 // shapefile, a MIF file or no file at all.
 QString LayerFileOf(const TGlobeLayer& layer);

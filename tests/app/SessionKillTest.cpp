@@ -5,6 +5,7 @@
 // reported as kept before any kill. BRUMEX_SESSION_KILLS sets the number of
 // runs (scripts/session-kill.sh runs 30).
 #include "AppFixture.h"
+#include "KillRuns.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,14 +104,8 @@ TEST_F(SessionKillTest, EverythingKeptBeforeAKillIsThereAtTheNextStart)
     for (const char* suffix : { ".shp", ".shx", ".dbf" })
         ASSERT_TRUE(QFile::copy(QStringLiteral(BRUMEX_TEST_DATA "/naturalearth/ne_110m_countries") + suffix,
             folder + "/paises" + suffix));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", dir.path() + "/data");
-    env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-    env.insert("XDG_CACHE_HOME", dir.path() + "/cache");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    const int kills = qEnvironmentVariableIntValue("BRUMEX_SESSION_KILLS") > 0
-        ? qEnvironmentVariableIntValue("BRUMEX_SESSION_KILLS")
-        : 3;
+    const QProcessEnvironment env = IsolatedEnvironment(dir.path());
+    const int kills = RunCount("BRUMEX_SESSION_KILLS", 3);
     QRandomGenerator random(20261213);
     TKept kept;
     TFigures figures;

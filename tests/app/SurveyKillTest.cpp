@@ -2,6 +2,8 @@
 // reported as saved and every track point, and its tables stay sound. Each
 // run reopens the tables the run before left behind. BRUMEX_SURVEY_KILLS
 // sets the number of runs (scripts/survey-kill.sh runs 20).
+#include "KillRuns.h"
+
 #include "survey/DbTable.h"
 
 #include <QProcess>
@@ -50,14 +52,8 @@ TEST(SurveyKillTest, EveryPostedRecordAndTrackPointSurvivesAKill)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString table = dir.path() + "/BR101.DB", track = dir.path() + "/BR101Tr.DB";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", dir.path() + "/data");
-    env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-    env.insert("XDG_CACHE_HOME", dir.path() + "/cache");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    const int runs = qEnvironmentVariableIntValue("BRUMEX_SURVEY_KILLS") > 0
-        ? qEnvironmentVariableIntValue("BRUMEX_SURVEY_KILLS")
-        : 3;
+    const QProcessEnvironment env = IsolatedEnvironment(dir.path());
+    const int runs = RunCount("BRUMEX_SURVEY_KILLS", 3);
     QRandomGenerator random(20240917);
     QStringList posted;
     int trackRows = 0;
