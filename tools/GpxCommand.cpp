@@ -42,7 +42,7 @@ int32_t ToGlobeUnits(double degrees) { return Rnd(static_cast<long double>(degre
 
 TGpxPoint GpxPoint(const TGeoPoint& p, QString name)
 {
-    return {ToDegrees(p.Lat), ToDegrees(p.Long), std::move(name), {}, {}};
+    return {ToDegrees(p.Lat), ToDegrees(p.Long), std::move(name), {}, {}, {}};
 }
 
 TGpxData ExportData(const std::string& file, TFileKind kind)

@@ -18,6 +18,8 @@
 #include "app/RouteTool.h"
 #include "app/GpsNavigation.h"
 #include "app/SessionKeeper.h"
+#include "app/TrackJournal.h"
+#include "app/WaypointJournal.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
 #include "app/UpDown.h"
@@ -243,6 +245,11 @@ void TFormBrumex::CreateMenu()
     cartas->addAction(QStringLiteral("Abrir"), AbrirCartaBMP, &QAction::trigger);
     QMenu* layers = arquivos->addMenu(QStringLiteral("Layers"));
     layers->addAction(QStringLiteral("Abrir"), AbrirLayer, &QAction::trigger);
+    QMenu* trilha = arquivos->addMenu(QStringLiteral("Trilha"));
+    Named(trilha->addAction(QStringLiteral("Exportar (GPX)..."), this, [this] { Navigation->ExportarTrilhaClick(); }),
+        "ExportarTrilha");
+    Named(trilha->addAction(QStringLiteral("Apagar"), this, [this] { Navigation->ApagarTrilhaClick(); }),
+        "ApagarTrilha");
     MemorizarLayers
         = Named(arquivos->addAction(QStringLiteral("Memorizar Layers abertos ao sair")), "MemorizarLayers");
     MemorizarLayers->setCheckable(true);
@@ -1158,8 +1165,10 @@ void TFormBrumex::GlobeSetup()
     pressed->setChecked(true);
     Globo->OnRender = [this](TGlobe4*) {
         MapTool->GloboRender();
-        // Whatever shows differently may be a view or a layer to keep.
+        // Whatever shows differently may be a view or a layer to keep, or
+        // a waypoint edited.
         m_session->Changed();
+        WaypointTool->JournalChanges();
     };
     Globo->Redraw();
     QCoreApplication::processEvents();
@@ -1168,6 +1177,8 @@ void TFormBrumex::GlobeSetup()
     Vars.PrMovelID = markers.PrMovelID;
     Vars.PrTrilhaID = markers.PrTrilhaID;
     Vars.PrRotaID = markers.PrRotaID;
+    Navigation->RestoreTrack(TTrackJournal::DefaultPath());
+    WaypointTool->RestoreUnsaved(TWaypointJournal::DefaultPath());
 }
 
 void TFormBrumex::GridLayersClick()

@@ -2,7 +2,10 @@
 
 #include "app/FormBrumex.h"
 #include "app/FormConfig.h"
+#include "app/AppPaths.h"
+#include "app/FileDialogs.h"
 #include "app/Formatting.h"
+#include "app/TrackJournal.h"
 #include "app/Vars.h"
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeProjection.h"
@@ -67,8 +70,14 @@ TGpsNavigation::TGpsNavigation(TFormBrumex& form)
     Feed.GPSTelnet.OnError = [this](const QString& message) { ConnectFailed(message); };
     Feed.GPSTelnet.OnLost = [this](const QString& reason) { ConnectionLost(reason); };
     connect(&m_stateTimer, &QTimer::timeout, this, &TGpsNavigation::ShowState);
+    m_journalFailure.Show = [this](const QString& message) {
+        QMessageBox::warning(&m_form, QStringLiteral("Erro!"),
+            message + QStringLiteral("\nA trilha continua na tela, mas os novos pontos não estão sendo guardados."));
+    };
     m_stateTimer.start(1000);
 }
+
+TGpsNavigation::~TGpsNavigation() = default;
 
 bool TGpsNavigation::SourceOpen() const
 {
@@ -212,12 +221,82 @@ void TGpsNavigation::TrataTrilha()
         return;
     TPointStore& track = Vars.TrackObject->Chains.Chain(0);
     const bool append = TrackPointDue(Vars, track.Count(), Survey.CurrentPK);
-    if (append)
+    if (append) {
         track.Add({ Vars.CurrentFix.Long, Vars.CurrentFix.Lat, 0 });
+        JournalTrackPoint();
+    }
     Vars.ForceTrackPoint = false;
     if (append) {
         Vars.TrackObject->Changed();
         m_form.Globo->Redraw();
+    }
+}
+
+void TGpsNavigation::JournalTrackPoint()
+{
+    if (!m_journal)
+        return;
+    try {
+        m_journal->Append({ Vars.CurrentFix.Long, Vars.CurrentFix.Lat, toQDateTime(Vars.FixTime) });
+        m_journalFailure.Succeeded();
+    } catch (const EJournalError& e) {
+        m_journalFailure.Failed(QString::fromStdString(e.what()));
+    }
+}
+
+void TGpsNavigation::RestoreTrack(const QString& journalPath)
+{
+    m_journal = std::make_unique<TTrackJournal>(journalPath);
+    std::vector<TTrackPoint> points;
+    try {
+        points = m_journal->Points();
+    } catch (const EJournalError& e) {
+        QMessageBox::warning(&m_form, QStringLiteral("Brumex"), m_journal->SetAsideDamaged(e));
+        return;
+    }
+    if (points.empty() || !ProvideTrackObject())
+        return;
+    TPointStore& track = Vars.TrackObject->Chains.Chain(0);
+    track.SetCount(0);
+    for (const TTrackPoint& p : points)
+        track.Add({ p.Long, p.Lat, 0 });
+    Vars.TrackObject->Changed();
+    m_form.Globo->Redraw();
+}
+
+void TGpsNavigation::ApagarTrilhaClick()
+{
+    if (QMessageBox::question(&m_form, QStringLiteral("Brumex"),
+            QStringLiteral("Apagar a trilha marcada? Ela sai da tela e do diário da trilha."))
+        != QMessageBox::Yes)
+        return;
+    if (m_journal) {
+        try {
+            m_journal->Clear();
+        } catch (const EJournalError& e) {
+            QMessageBox::warning(&m_form, QStringLiteral("Erro!"), QString::fromStdString(e.what()));
+            return;
+        }
+    }
+    if (Vars.TrackObject) {
+        Vars.TrackObject->Chains.Chain(0).SetCount(0);
+        Vars.TrackObject->Changed();
+    }
+    m_form.Globo->Redraw();
+}
+
+void TGpsNavigation::ExportarTrilhaClick()
+{
+    if (!m_journal)
+        return;
+    const QString file = AskFile(*m_form.SDBrumex, QFileDialog::AcceptSave,
+        { QStringLiteral("GPX (*.gpx)"), QStringLiteral("gpx"), TAppPaths::Resolve(Vars.DirWayPoints) });
+    if (file.isEmpty())
+        return;
+    try {
+        ExportTrackJournal(m_journal->Path(), file);
+    } catch (const std::exception& e) {
+        QMessageBox::warning(&m_form, QStringLiteral("Erro!"), QString::fromStdString(e.what()));
     }
 }
 

@@ -4,15 +4,18 @@
 // the track behind it.
 #pragma once
 
+#include "app/JournalDb.h"
 #include "gps/GpsDateTime.h"
 #include "gps/NetworkFeed.h"
 
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
 class TFormBrumex;
 class TGeoDataObject;
+class TTrackJournal;
 
 class TGpsNavigation : public QObject {
 public:
@@ -21,6 +24,7 @@ public:
     static constexpr int kStaleSeconds = 5;
 
     explicit TGpsNavigation(TFormBrumex& form);
+    ~TGpsNavigation() override;
 
     // The network position feed; its client is the window's GPSTelnet.
     TNetworkFeed Feed;
@@ -41,6 +45,17 @@ public:
     // without a track layer.
     TGeoDataObject* ProvideTrackObject();
 
+    // The track journal at `journalPath` from now on; the track it holds is
+    // put back on the globe. A journal that cannot be read is set aside and
+    // the user told.
+    void RestoreTrack(const QString& journalPath);
+    // "Apagar trilha": after the user agrees, the track leaves the globe and
+    // the journal.
+    void ApagarTrilhaClick();
+    // "Exportar trilha (GPX)": the journalled track into a GPX file the user
+    // names.
+    void ExportarTrilhaClick();
+
     // The route guidance step of each report while a route is active.
     std::function<void()> OnRouteStep;
     // The report goes to the road survey window while it is visible.
@@ -58,10 +73,15 @@ private:
     // connection, and the state line says what happened until the next click.
     void ConnectionLost(const QString& reason);
     bool SourceOpen() const;
+    // The point just appended to the track goes to the journal; a failure is
+    // told once, not at every report.
+    void JournalTrackPoint();
 
     TFormBrumex& m_form;
     TFeedState m_state = TFeedState::None;
     QString m_lostText;
     std::chrono::steady_clock::time_point m_lastReport;
     QTimer m_stateTimer;
+    std::unique_ptr<TTrackJournal> m_journal;
+    TFailureOnce m_journalFailure;
 };

@@ -9,6 +9,7 @@
 #include "app/Vars.h"
 #include "app/WaypointFile.h"
 #include "app/WaypointIcons.h"
+#include "app/WaypointJournal.h"
 #include "geo/GeoDataObject.h"
 #include "platform/Cp1252.h"
 #include "view/GlobeLayer.h"
@@ -41,7 +42,12 @@ TWaypointTool::TWaypointTool(TFormBrumex& form)
 {
     for (int i = 0; i < WAYPOINT_ICON_COUNT; ++i)
         m_images.push_back(WaypointIcon(i));
+    m_journalFailure.Show = [this](const QString& message) {
+        ShowError(message + QStringLiteral("\nOs waypoints não salvos não estão sendo guardados; salve-os em um arquivo."));
+    };
 }
+
+TWaypointTool::~TWaypointTool() = default;
 
 TGlobeLayer* TWaypointTool::WaypointLayer() const
 {
@@ -110,6 +116,7 @@ TGeoDataObject* TWaypointTool::CreateWaypoint(const TGeoPoint& position)
     if (!modified)
         layer->SetModified(false);
     m_form.Globo->Redraw();
+    JournalChanges();
     return &waypoint;
 }
 
@@ -132,6 +139,7 @@ void TWaypointTool::IconsGridDblClick()
     object->Value = icon;
     layer->SetModified(true);
     object->Changed();
+    JournalChanges();
 }
 
 void TWaypointTool::TBEscWayptChange()
@@ -188,6 +196,7 @@ bool TWaypointTool::SaveWaypoints(const QString& fileName)
         return false;
     }
     layer->SetModified(false);
+    MatchFile();
     return true;
 }
 
@@ -208,11 +217,88 @@ bool TWaypointTool::LoadWaypoints(const QString& fileName)
     while (source.Count() > 0)
         delete &source.GetObject(0);
     m_form.RouteTool->RouteLineFreed();
-    for (const TWaypointRecord& w : waypoints)
-        NewWaypoint(*layer, {w.Long, w.Lat, 0}, w.Title, w.Icon, AddWaypointPresenter(*layer, w.Icon, true));
+    AddWaypoints(*layer, waypoints);
     layer->SetModified(false);
+    MatchFile();
     m_form.Globo->Redraw();
     return true;
+}
+
+void TWaypointTool::AddWaypoints(TGlobeLayer& layer, const std::vector<TWaypointRecord>& waypoints)
+{
+    for (const TWaypointRecord& w : waypoints)
+        NewWaypoint(layer, {w.Long, w.Lat, 0}, w.Title, w.Icon, AddWaypointPresenter(layer, w.Icon, true));
+}
+
+std::vector<TWaypointRecord> TWaypointTool::Waypoints() const
+{
+    std::vector<TWaypointRecord> waypoints;
+    TGlobeLayer* layer = WaypointLayer();
+    if (!layer)
+        return waypoints;
+    TGlobeObjectSource& source = layer->ObjectSource();
+    for (int i = 0; i < source.Count(); ++i) {
+        TGlobeObject& object = source.GetObject(i);
+        // The route line has a file of its own.
+        if (&object == Vars.RouteObject)
+            continue;
+        const TGeoPoint at = object.GetCentroid();
+        waypoints.push_back({at.Long, at.Lat, object.Title, static_cast<int>(std::trunc(object.Value))});
+    }
+    return waypoints;
+}
+
+void TWaypointTool::MatchFile()
+{
+    m_inFile = Waypoints();
+    JournalChanges();
+}
+
+void TWaypointTool::JournalChanges()
+{
+    // Without the layer (the close has freed it) the journal stays as it
+    // is: waypoints never saved are offered again at the next start.
+    if (!m_journal || !WaypointLayer())
+        return;
+    std::vector<TWaypointRecord> now = Waypoints();
+    if (now == m_inFile)
+        now.clear();
+    if (now == m_journalled)
+        return;
+    try {
+        m_journal->Keep(now);
+        m_journalled = std::move(now);
+        m_journalFailure.Succeeded();
+    } catch (const EJournalError& e) {
+        m_journalFailure.Failed(QString::fromStdString(e.what()));
+    }
+}
+
+void TWaypointTool::RestoreUnsaved(const QString& journalPath)
+{
+    m_journal = std::make_unique<TWaypointJournal>(journalPath);
+    m_inFile.clear();
+    m_journalled.clear();
+    try {
+        m_journalled = m_journal->Kept();
+    } catch (const EJournalError& e) {
+        ShowError(m_journal->SetAsideDamaged(e));
+        return;
+    }
+    TGlobeLayer* layer = WaypointLayer();
+    if (m_journalled.empty() || !layer)
+        return;
+    const auto answer = QMessageBox::question(&m_form, QStringLiteral("Brumex"),
+        QStringLiteral("Recuperar os %1 waypoints não salvos da sessão anterior?").arg(m_journalled.size()));
+    if (answer != QMessageBox::Yes) {
+        JournalChanges();
+        return;
+    }
+    AddWaypoints(*layer, m_journalled);
+    layer->SetVisible(true);
+    // Not in any file yet: the close asks to save them.
+    layer->SetModified(true);
+    m_form.Globo->Redraw();
 }
 
 void TWaypointTool::ShowError(const QString& text) const

@@ -3,12 +3,15 @@
 // TBEscWaypt, saved to and loaded from waypoint files (".Wpt").
 #pragma once
 
+#include "app/JournalDb.h"
+#include "app/WaypointFile.h"
 #include "geo/GlobeTypes.h"
 
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -16,10 +19,12 @@ class QRect;
 class TFormBrumex;
 class TGeoDataObject;
 class TGlobeLayer;
+class TWaypointJournal;
 
 class TWaypointTool {
 public:
     explicit TWaypointTool(TFormBrumex& form);
+    ~TWaypointTool();
 
     // ImageListWaypt: the pictures, in the order waypoint files rely on.
     const std::vector<QImage>& ImageListWaypt() const { return m_images; }
@@ -51,7 +56,20 @@ public:
     // file's waypoints.
     bool LoadWaypoints(const QString& fileName);
 
+    // The journal of unsaved waypoints at `journalPath` from now on. What it
+    // kept from the last run is offered back; taken, the waypoints join
+    // "LayWaypt" as unsaved changes, refused, the journal is emptied.
+    void RestoreUnsaved(const QString& journalPath);
+    // The journal follows the waypoints on the globe when they differ from
+    // the last saved or loaded file (cheap when nothing changed).
+    void JournalChanges();
+
 private:
+    std::vector<TWaypointRecord> Waypoints() const;
+    void AddWaypoints(TGlobeLayer& layer, const std::vector<TWaypointRecord>& waypoints);
+    // The waypoints now on the globe are those of a file.
+    void MatchFile();
+
     TGlobeLayer* WaypointLayer() const;
     int32_t IconSize() const;
     // A waypoint presenter with the icon added to the store of "LayWaypt";
@@ -63,4 +81,8 @@ private:
 
     TFormBrumex& m_form;
     std::vector<QImage> m_images;
+    std::unique_ptr<TWaypointJournal> m_journal;
+    std::vector<TWaypointRecord> m_inFile; // as last saved or loaded
+    std::vector<TWaypointRecord> m_journalled; // as the journal holds them
+    TFailureOnce m_journalFailure;
 };

@@ -97,7 +97,9 @@ void WritePoint(QXmlStreamWriter& xml, const char* element, const TGpxPoint& poi
     xml.writeStartElement(QLatin1String(element));
     xml.writeAttribute(QStringLiteral("lat"), QString::number(point.Lat, 'f', 9));
     xml.writeAttribute(QStringLiteral("lon"), QString::number(point.Lon, 'f', 9));
-    // GPX 1.1 fixes the order of the children: name, ..., sym, type.
+    // GPX 1.1 fixes the order of the children: time, name, ..., sym, type.
+    if (point.Time.isValid())
+        xml.writeTextElement(QStringLiteral("time"), point.Time.toUTC().toString(Qt::ISODateWithMs));
     WriteTextElement(xml, "name", point.Name);
     WriteTextElement(xml, "sym", point.Symbol);
     WriteTextElement(xml, "type", point.Type);
@@ -133,6 +135,15 @@ QByteArray WriteGpx(const TGpxData& data)
         WriteTextElement(xml, "name", route.Name);
         for (const TGpxPoint& p : route.Points)
             WritePoint(xml, "rtept", p);
+        xml.writeEndElement();
+    }
+    for (const TGpxTrack& track : data.Tracks) {
+        xml.writeStartElement(QStringLiteral("trk"));
+        WriteTextElement(xml, "name", track.Name);
+        xml.writeStartElement(QStringLiteral("trkseg"));
+        for (const TGpxPoint& p : track.Points)
+            WritePoint(xml, "trkpt", p);
+        xml.writeEndElement();
         xml.writeEndElement();
     }
     xml.writeEndElement();

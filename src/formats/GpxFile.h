@@ -1,9 +1,10 @@
 // GPX, the exchange format of other navigation programs: waypoints and
-// routes with their names. Writes GPX 1.1; reads 1.0 and 1.1 (elements are
+// routes with their names, and tracks (written only). Writes GPX 1.1; reads 1.0 and 1.1 (elements are
 // matched by local name, so either namespace, or none, is accepted).
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QXmlStreamWriter>
 
@@ -16,6 +17,7 @@ struct TGpxPoint {
     QString Name;
     QString Symbol; // <sym>
     QString Type; // <type>
+    QDateTime Time; // <time> in UTC when valid
 };
 
 struct TGpxRoute {
@@ -23,9 +25,16 @@ struct TGpxRoute {
     std::vector<TGpxPoint> Points;
 };
 
+// A track of one segment.
+struct TGpxTrack {
+    QString Name;
+    std::vector<TGpxPoint> Points;
+};
+
 struct TGpxData {
     std::vector<TGpxPoint> Waypoints;
     std::vector<TGpxRoute> Routes;
+    std::vector<TGpxTrack> Tracks;
 };
 
 // Raises EGlobeException naming `sourceName` and the line for input that is

@@ -271,3 +271,65 @@ TEST_F(WaypointToolTest, TheCloseQuestionSavesTheModifiedWaypoints)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(ReadWaypointFile(S(File("ao-sair.Wpt"))).size(), 5u);
 }
+
+// Waypoints no file holds yet survive a kill: the next start offers them back.
+TEST_F(WaypointToolTest, UnsavedWaypointsAreOfferedBackAfterAKill)
+{
+    const auto restart = [this] {
+        DestroyWindows();
+        Vars = TVars {};
+        form = &CreateWindows();
+        Start();
+    };
+    const auto titles = [this] {
+        std::vector<std::string> result;
+        for (int i = 0; i < Source().Count(); ++i)
+            result.push_back(Source().GetObject(i).Title);
+        return result;
+    };
+    Start();
+    LoadSample();
+    // Nothing differs from the file: nothing to offer.
+    restart();
+    EXPECT_EQ(Source().Count(), 0);
+    EXPECT_TRUE(Asked().isEmpty());
+
+    LoadSample();
+    const QPoint at = Centre() + QPoint(40, -30);
+    Action("Novo2")->trigger();
+    MoveTo(at);
+    Click(at);
+    ASSERT_EQ(Source().Count(), 6);
+    const TGeoPoint made = Source().GetObject(5).GetCentroid();
+    // The new one renamed in place, as the point editor does.
+    Source().GetObject(0).Title = "Farol da Barra";
+    Source().GetObject(0).Changed();
+    Globe().Redraw();
+    QApplication::processEvents();
+
+    Answer(QMessageBox::Yes);
+    restart();
+    ASSERT_EQ(Asked().size(), 1);
+    EXPECT_EQ(Asked()[0], "Brumex|Recuperar os 6 waypoints não salvos da sessão anterior?");
+    EXPECT_EQ(titles(), (std::vector<std::string> { "Farol da Barra", "Posto", "Ponte", "Perigo", "Sem figura", "Novo" }));
+    EXPECT_EQ(Source().GetObject(5).GetCentroid(), made);
+    EXPECT_EQ(Source().GetObject(0).Value, 22);
+    EXPECT_TRUE(Layer().Modified()); // the close asks to save them
+
+    // Saved to a file, they are no longer offered.
+    ASSERT_TRUE(form->WaypointTool->SaveWaypoints(File("salvos.Wpt")));
+    restart();
+    EXPECT_EQ(Source().Count(), 0);
+    EXPECT_EQ(Asked().size(), 1);
+
+    // Refused, they are not offered again.
+    Action("Novo2")->trigger();
+    MoveTo(at);
+    Click(at);
+    Answer(QMessageBox::No);
+    restart();
+    ASSERT_EQ(Asked().size(), 2);
+    EXPECT_EQ(Source().Count(), 0);
+    restart();
+    EXPECT_EQ(Asked().size(), 2);
+}

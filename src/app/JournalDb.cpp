@@ -1,0 +1,111 @@
+#include "app/JournalDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+TJournalDb::TJournalDb(QString path, QString what, QString createSql)
+    : m_path(std::move(path))
+    , m_what(std::move(what))
+    , m_createSql(std::move(createSql))
+{
+    static int counter = 0;
+    m_connection = QStringLiteral("brumex-journal-%1").arg(++counter);
+}
+
+TJournalDb::~TJournalDb()
+{
+    Close();
+}
+
+bool TJournalDb::Exists() const
+{
+    return QFileInfo(m_path).isFile();
+}
+
+void TJournalDb::Fail(const QString& reason) const
+{
+    throw EJournalError(QStringLiteral("Erro no %1 %2: %3")
+                            .arg(m_what, QDir::toNativeSeparators(m_path), reason)
+                            .toStdString());
+}
+
+void TJournalDb::Open()
+{
+    if (m_open)
+        return;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!db.isValid())
+        Fail(QStringLiteral("o suporte a SQLite do Qt (QSQLITE) não está instalado."));
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    m_open = db.open();
+    if (!m_open) {
+        const QString reason = db.lastError().text();
+        Close();
+        Fail(reason);
+    }
+    try {
+        // A full sync on every commit: a written point is on the disk.
+        Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        Exec(m_createSql);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TJournalDb::Close()
+{
+    m_open = false;
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QSqlQuery TJournalDb::Exec(const QString& sql, const QVariantList& values)
+{
+    Open();
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(sql))
+        Fail(query.lastError().text());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        Fail(query.lastError().text());
+    return query;
+}
+
+void TJournalDb::Transaction(const std::function<void()>& work)
+{
+    Open();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        Fail(db.lastError().text());
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString reason = db.lastError().text();
+        db.rollback();
+        Fail(reason);
+    }
+}
+
+QString TJournalDb::SetAsideDamaged(const EJournalError& failure)
+{
+    Close();
+    const QString aside = m_path + QStringLiteral(".danificado");
+    QFile::remove(aside);
+    QString message = QString::fromStdString(failure.what());
+    if (QFile::rename(m_path, aside))
+        message += QStringLiteral("\nO arquivo foi guardado como %1 e um novo %2 foi iniciado.")
+                       .arg(QDir::toNativeSeparators(aside), m_what);
+    return message;
+}

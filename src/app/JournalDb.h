@@ -1,0 +1,54 @@
+// A small SQLite file in the data folder that keeps what the user made while
+// it grows (the track, waypoints not yet saved), so a crash or a kill loses
+// nothing that was already written. Every statement is committed at once with
+// a full sync and a rollback journal, as the survey tables are.
+#pragma once
+
+#include "platform/FailureOnce.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <stdexcept>
+
+class EJournalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TJournalDb {
+public:
+    // `what` names the journal in messages ("diário da trilha"); createSql
+    // makes its table when the file is new.
+    TJournalDb(QString path, QString what, QString createSql);
+    ~TJournalDb();
+    TJournalDb(const TJournalDb&) = delete;
+    TJournalDb& operator=(const TJournalDb&) = delete;
+
+    const QString& Path() const { return m_path; }
+    bool Exists() const;
+
+    // Runs one statement with its values bound in order; a failure raises
+    // EJournalError naming the file and the reason.
+    QSqlQuery Exec(const QString& sql, const QVariantList& values = {});
+    // The statements of `work` as one transaction: all of them or none.
+    void Transaction(const std::function<void()>& work);
+
+    // A file that cannot be read is kept aside as NAME.danificado, so that a
+    // new journal can start without losing it; answers the message for the
+    // user, which starts with the failure.
+    QString SetAsideDamaged(const EJournalError& failure);
+
+private:
+    void Open();
+    void Close();
+    [[noreturn]] void Fail(const QString& reason) const;
+
+    QString m_path;
+    QString m_what;
+    QString m_createSql;
+    QString m_connection;
+    bool m_open = false;
+};
+
