@@ -132,8 +132,12 @@ void TFormEdPonto::FormActivate()
     const bool starting = !PointEditActive;
     PointEditActive = true;
     PointEditCancelled = false;
-    if (starting && !Vars.PointPlotMode && m_editor)
-        PointBeforeEdit = m_editor->CurrentPoint();
+    // What is edited is fixed now: choosing another row meanwhile never
+    // sends Cancel or "Aplicar" to another point.
+    if (starting && !Vars.PointPlotMode && m_editor) {
+        Vars.PointEditTarget = m_editor->CurrentTarget();
+        PointBeforeEdit = TObjectEditor::PointOf(Vars.PointEditTarget);
+    }
     Vars.PointPlotMode = false;
     if (starting) {
         const TCoordPatterns patterns = EditPatterns();
@@ -141,7 +145,7 @@ void TFormEdPonto::FormActivate()
         ShowCoordEditText(*EdLatPto, CoordEditText(PointBeforeEdit.Lat, patterns.Lat, 2));
     }
     if (m_editor)
-        m_editor->MoveLapisToCurrentPoint();
+        m_editor->MoveLapisToPoint(Vars.PointEditTarget);
 }
 
 void TFormEdPonto::BtPtoObjOKClick()
@@ -153,19 +157,20 @@ void TFormEdPonto::BtPtoObjOKClick()
             m_editor->ShowMessage(QStringLiteral("Coordenada inválida"), QStringLiteral("A latitude deve estar entre 90° S e 90° N."));
         return;
     }
-    m_editor->SetCurrentPoint(point);
+    m_editor->SetPoint(Vars.PointEditTarget, point);
 }
 
 void TFormEdPonto::Nudge(TUpDown& nudge, bool next, bool latitude)
 {
     if (std::abs(nudge.Position()) > NudgePositionLimit)
         nudge.SetPosition(0);
-    if (!m_editor || !m_editor->HasCurrentPoint())
+    const TPlotTarget target = Vars.PointEditTarget;
+    if (!m_editor || !TObjectEditor::HasPoint(target))
         return;
     const int32_t step = m_editor->NudgeStep(TBMovSpeed2->value(), next);
-    TGeoPoint point = m_editor->CurrentPoint();
+    TGeoPoint point = TObjectEditor::PointOf(target);
     (latitude ? point.Lat : point.Long) += step;
-    m_editor->SetCurrentPoint(point);
+    m_editor->SetPoint(target, point);
 }
 
 void TFormEdPonto::ObjPontoSobDesClick(bool next)
@@ -181,7 +186,7 @@ void TFormEdPonto::ObjPontoDirEsqClick(bool next)
 void TFormEdPonto::BtPtorObjClick()
 {
     if (m_editor)
-        m_editor->StartPointPlot(true);
+        m_editor->StartPointPlot(Vars.PointEditTarget, true);
 }
 
 void TFormEdPonto::BtOKClick()
@@ -210,13 +215,14 @@ void TFormEdPonto::closeEvent(QCloseEvent* event)
 
 void TFormEdPonto::FormClose()
 {
-    if (PointEditActive && m_editor) {
-        if (PointEditCancelled) {
-            m_editor->SetCurrentPoint(PointBeforeEdit);
-            m_editor->MoveLapisToCurrentPoint();
-        } else
-            m_editor->MarkLayerModified();
+    const TPlotTarget target = Vars.PointEditTarget;
+    if (PointEditActive && m_editor && target.Object) {
+        if (PointEditCancelled)
+            m_editor->SetPoint(target, PointBeforeEdit);
+        else
+            m_editor->MarkLayerModified(*target.Object);
     }
+    Vars.PointEditTarget = {};
     PointEditActive = false;
     PointEditCancelled = false;
 }

@@ -570,17 +570,40 @@ void TLayerTools::ImageLataLixoVDragDrop(const QObject* source)
         ShowBin(false);
         return;
     }
+    // A slip of the hand must not cost an object.
+    const int count = 1;
+    if (QMessageBox::question(&m_form, QStringLiteral("Brumex"), QStringLiteral("Excluir %1 objetos?").arg(count))
+        != QMessageBox::Yes) {
+        ShowBin(false);
+        return;
+    }
     Vars.EditedObject = nullptr;
     m_form.ClearObjectEditor();
     // Every reference to the object is let go while it is destroyed.
-    delete object;
-    layer->SetModified(true);
-    ShowObjects();
-    ShowLayerData(*layer);
-    m_form.GridLayers->Repaint();
-    Globe().Redraw();
+    m_bin.Throw(*object, *layer);
+    ShowLayerChange(*layer);
     m_binFull = true;
     ShowBin(false);
+}
+
+bool TLayerTools::RestoreFromBin()
+{
+    if (m_bin.Empty())
+        return false;
+    if (TGlobeLayer* layer = m_bin.RestoreLast(Globe()))
+        ShowLayerChange(*layer);
+    m_binFull = !m_bin.Empty();
+    ShowBin(false);
+    return true;
+}
+
+void TLayerTools::ShowLayerChange(TGlobeLayer& layer)
+{
+    layer.SetModified(true);
+    ShowObjects();
+    ShowLayerData(layer);
+    m_form.GridLayers->Repaint();
+    Globe().Redraw();
 }
 
 void TLayerTools::ShowBin(bool over)

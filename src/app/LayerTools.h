@@ -7,6 +7,8 @@
 // MIF file is saved as a layer file the user names.
 #pragma once
 
+#include "app/WasteBin.h"
+
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
@@ -56,7 +58,11 @@ public:
     bool GridLayersDragOver(const QObject* source, const QPoint& at) const;
     void GridLayersDragDrop(const QObject* source, const QPoint& at);
     bool ImageLataLixoVDragOver(const QObject* source);
+    // Asks "Excluir N objetos?" first; the objects go to the waste bin.
     void ImageLataLixoVDragDrop(const QObject* source);
+    // Ctrl+Z with nothing of the edited object to undo: the object thrown
+    // last comes back to its layer. False when the bin is empty.
+    bool RestoreFromBin();
 
     // Events of the globe.
     void GloboLayerCreate(TGlobeLayer* layer);
@@ -109,6 +115,9 @@ private:
     void DragMove(const QPoint& globalAt);
     void DragEnd(const QPoint& globalAt);
     void ShowBin(bool over);
+    // The layer lost or got back an object: marked, its grids and the globe
+    // shown again.
+    void ShowLayerChange(TGlobeLayer& layer);
 
     TFormBrumex& m_form;
     const QPixmap m_closedBin;
@@ -116,4 +125,5 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     bool m_binFull = false;
+    TWasteBin m_bin;
 };

@@ -200,23 +200,53 @@ TGeoPoint TObjectEditor::CurrentPoint() const
     return HasCurrentPoint() ? CurrentChain()->Point(Panel().GridPontos->Row()) : TGeoPoint {};
 }
 
-void TObjectEditor::SetCurrentPoint(const TGeoPoint& point)
+TPlotTarget TObjectEditor::CurrentTarget() const
 {
     if (!HasCurrentPoint())
+        return {};
+    return { Vars.EditedObject, Panel().GridChains->Row(), Panel().GridPontos->Row() };
+}
+
+bool TObjectEditor::HasPoint(const TPlotTarget& target)
+{
+    auto* object = dynamic_cast<TGeoDataObject*>(target.Object);
+    return object && target.Chain >= 0 && target.Chain < object->Chains.Count() && target.Point >= 0
+        && target.Point < object->Chains.Chain(target.Chain).Count();
+}
+
+TGeoPoint TObjectEditor::PointOf(const TPlotTarget& target)
+{
+    return HasPoint(target) ? dynamic_cast<TGeoDataObject&>(*target.Object).Chains.Chain(target.Chain).Point(target.Point)
+                            : TGeoPoint {};
+}
+
+void TObjectEditor::SetPoint(const TPlotTarget& target, const TGeoPoint& point)
+{
+    if (!HasPoint(target))
         return;
-    Remember();
-    CurrentChain()->SetPoint(Panel().GridPontos->Row(), point);
-    Redraw(*Vars.EditedObject);
+    auto& object = dynamic_cast<TGeoDataObject&>(*target.Object);
+    const bool edited = &object == Vars.EditedObject;
+    if (edited)
+        Remember();
+    object.Chains.Chain(target.Chain).SetPoint(target.Point, point);
+    Redraw(object);
     QCoreApplication::processEvents();
-    MoveLapisToCurrentPoint();
-    ShowEditedObject();
+    MoveLapisToPoint(target);
+    if (edited)
+        ShowEditedObject();
 }
 
 void TObjectEditor::MarkLayerModified()
 {
     if (Vars.EditedObject)
-        if (TGlobeLayer* layer = LayerOfObject(*m_form.Globo, *Vars.EditedObject))
-            layer->SetModified(true);
+        MarkLayerModified(*Vars.EditedObject);
+    m_form.GridLayers->Repaint();
+}
+
+void TObjectEditor::MarkLayerModified(const TGlobeObject& object)
+{
+    if (TGlobeLayer* layer = LayerOfObject(*m_form.Globo, object))
+        layer->SetModified(true);
     m_form.GridLayers->Repaint();
 }
 
@@ -526,8 +556,13 @@ void TObjectEditor::MoveLapisTo(const TGeoPoint& point)
 
 void TObjectEditor::MoveLapisToCurrentPoint()
 {
-    if (HasCurrentPoint())
-        MoveLapisTo(CurrentPoint());
+    MoveLapisToPoint(CurrentTarget());
+}
+
+void TObjectEditor::MoveLapisToPoint(const TPlotTarget& target)
+{
+    if (HasPoint(target))
+        MoveLapisTo(PointOf(target));
 }
 
 void TObjectEditor::ShowLapisLayer(bool visible)
@@ -650,15 +685,15 @@ void TObjectEditor::IncluirePlotar1Click()
     if (!CurrentChain())
         return;
     IncluirPonto1Click();
-    StartPointPlot(false);
+    StartPointPlot(CurrentTarget(), false);
     m_form.ClickDispatcher->ShowHint(HINT_PICK);
 }
 
-void TObjectEditor::StartPointPlot(bool selectWithRightButton)
+void TObjectEditor::StartPointPlot(const TPlotTarget& target, bool selectWithRightButton)
 {
-    if (!HasCurrentPoint())
+    if (!HasPoint(target))
         return;
-    Vars.PlotTarget = { Vars.EditedObject, Panel().GridChains->Row(), Panel().GridPontos->Row() };
+    Vars.PlotTarget = target;
     StartClickMode(Vars.PointPlotMode);
     if (selectWithRightButton)
         m_form.Globo->MouseSelectButton = TGlobeMouseButton::mzbRight;
@@ -668,7 +703,7 @@ void TObjectEditor::Plotar1Click()
 {
     if (!HasCurrentPoint())
         return;
-    StartPointPlot(false);
+    StartPointPlot(CurrentTarget(), false);
     m_form.ClickDispatcher->ShowHint(HINT_PICK);
 }
 
@@ -806,8 +841,7 @@ void TObjectEditor::PointPlotClick(bool ctrl)
         return;
     auto* object = dynamic_cast<TGeoDataObject*>(Vars.PlotTarget.Object);
     const TPlotTarget target = Vars.PlotTarget;
-    if (!object || target.Chain < 0 || target.Chain >= object->Chains.Count() || target.Point < 0
-        || target.Point >= object->Chains.Chain(target.Chain).Count()) {
+    if (!HasPoint(target)) {
         dispatcher.EndMode(Vars.PointPlotMode);
         return;
     }
@@ -868,8 +902,10 @@ void TObjectEditor::Undo()
     TGeoDataObject* object = Edited();
     const auto found = std::find_if(
         m_undo.rbegin(), m_undo.rend(), [object](const TUndoStep& step) { return object && step.Object == object; });
-    if (found == m_undo.rend())
+    if (found == m_undo.rend()) {
+        m_form.LayerTools().RestoreFromBin();
         return;
+    }
     TUndoStep step = std::move(*found);
     m_undo.erase(std::next(found).base());
     object->Chains.Assign(*step.Chains);

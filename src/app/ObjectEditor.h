@@ -5,6 +5,7 @@
 // centroid and plot chain points, and the undo of the last changes.
 #pragma once
 
+#include "app/Vars.h"
 #include "geo/GlobeTypes.h"
 
 #include <QObject>
@@ -68,7 +69,8 @@ public:
     // "Novo Objeto" and "Novo Polígono" of the layer menu.
     void NovoObjeto2Click();
     void Novopolgono1Click();
-    // Ctrl+Z: the edited object as it was before its last change.
+    // Ctrl+Z: the edited object as it was before its last change; with
+    // nothing of it to undo, the object the waste bin took last.
     void Undo();
 
     // Click steps run by the click dispatcher without Shift (cursor
@@ -83,12 +85,23 @@ public:
     // one.
     bool HasCurrentPoint() const;
     TGeoPoint CurrentPoint() const;
-    // Remembered for Ctrl+Z, stored, the object redrawn and the marker on it.
-    void SetCurrentPoint(const TGeoPoint& point);
-    // PlotTarget := the current point, the plotting cursor on; the given
-    // mouse button keeps selecting on the globe.
-    void StartPointPlot(bool selectWithRightButton);
+    // The current point as a target that stays on that point whatever rows
+    // are chosen later; no object without a current point.
+    TPlotTarget CurrentTarget() const;
+    // The target's point still exists (its object may have been freed or
+    // its chain shortened).
+    static bool HasPoint(const TPlotTarget& target);
+    static TGeoPoint PointOf(const TPlotTarget& target);
+    // Stored in the target's point, remembered for Ctrl+Z when it is the
+    // edited object, the object redrawn and the marker on the point.
+    void SetPoint(const TPlotTarget& target, const TGeoPoint& point);
+    void SetCurrentPoint(const TGeoPoint& point) { SetPoint(CurrentTarget(), point); }
+    // PlotTarget := the target, the plotting cursor on; the given mouse
+    // button keeps selecting on the globe.
+    void StartPointPlot(const TPlotTarget& target, bool selectWithRightButton);
     void MarkLayerModified();
+    void MarkLayerModified(const TGlobeObject& object);
+    void MoveLapisToPoint(const TPlotTarget& target);
     // The pencil marker moved to the current point, redrawn when its layer
     // shows.
     void MoveLapisToCurrentPoint();

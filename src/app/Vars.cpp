@@ -55,6 +55,8 @@ void TVars::ForgetObject(const TGlobeObject& object)
     Forget(LapisObject, freed);
     if (PlotTarget.Object == freed)
         PlotTarget = {};
+    if (PointEditTarget.Object == freed)
+        PointEditTarget = {};
     if (OnForgetObject)
         OnForgetObject(&object);
 }
@@ -83,6 +85,7 @@ void TVars::ForgetAll()
     RouteObject = nullptr;
     LapisObject = nullptr;
     PlotTarget = {};
+    PointEditTarget = {};
     if (OnForgetObject)
         OnForgetObject(nullptr);
 }

@@ -95,6 +95,8 @@ struct TVars : TNavigationState {
     TGlobePresenter* EditedPresenter = nullptr; // the presenter being edited
     TBitmapObject* EditedChart = nullptr; // the chart being edited
     TPlotTarget PlotTarget;
+    // The point the point editor edits, fixed when it opens.
+    TPlotTarget PointEditTarget;
 
     // Every reference to the object let go; run while it is destroyed. The
     // edited object takes its layer and presenter references with it.

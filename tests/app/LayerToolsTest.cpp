@@ -519,7 +519,17 @@ TEST_F(LayerToolsTest, WasteBinDestroysTheObjectAndStaysFull)
     QTest::mouseMove(grid, start + QPoint(10, 0));
     EXPECT_TRUE(BinShows(form->ImageLataLixoV) || !BinShows(form->ImageLataLixoA));
     QTest::mouseMove(grid, overBin);
+    // The question comes first: "No" keeps the object.
+    Answer(QMessageBox::No);
     QTest::mouseRelease(grid, Qt::LeftButton, {}, overBin);
+    EXPECT_EQ(rios.ObjectSource().Count(), 3);
+    EXPECT_FALSE(rios.Modified());
+    QTest::mousePress(grid, Qt::LeftButton, {}, start);
+    QTest::mouseMove(grid, start + QPoint(10, 0));
+    QTest::mouseMove(grid, overBin);
+    Answer(QMessageBox::Yes);
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, overBin);
+    EXPECT_EQ(Asked(), QStringList(2, "Brumex|Excluir 1 objetos?"));
     EXPECT_EQ(rios.ObjectSource().Count(), 2);
     EXPECT_EQ(rios.ObjectSource().GetObject(1).Title, "Q1");
     EXPECT_TRUE(rios.Modified());
@@ -536,6 +546,25 @@ TEST_F(LayerToolsTest, WasteBinDestroysTheObjectAndStaysFull)
     QTest::mouseRelease(grid, Qt::LeftButton, {}, start + QPoint(10, -16));
     EXPECT_TRUE(BinShows(form->ImageLataLixoF));
     EXPECT_EQ(rios.ObjectSource().Count(), 2);
+
+    // Ctrl+Z brings the destroyed object back, at its place, as it was.
+    rios.SetModified(false);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form->GridObjetos, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(rios.ObjectSource().Count(), 3);
+    TGlobeObject& back = rios.ObjectSource().GetObject(2);
+    EXPECT_EQ(back.Title, "Q2");
+    EXPECT_TRUE(back.Closed());
+    EXPECT_EQ(dynamic_cast<TGeoDataObject&>(back).Chains.Chain(0).Count(), 4);
+    EXPECT_EQ(LayerOfObject(Globe(), back), &rios);
+    EXPECT_TRUE(rios.Modified());
+    EXPECT_EQ(form->LabQtObj->text(), "3 Objetos");
+    EXPECT_EQ(form->GridObjetos->RowCount(), 3);
+    EXPECT_TRUE(BinShows(form->ImageLataLixoV));
+    // Nothing more in the bin: a second Ctrl+Z changes nothing.
+    QTest::keyClick(form->GridObjetos, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rios.ObjectSource().Count(), 3);
 }
 
 // The references the tools keep to one object, each left pointing at the
@@ -572,6 +601,7 @@ TEST_F(LayerToolsTest, ObjectDestroyedOnTheBinLeavesNoReferenceBehind)
         c.keep(object);
         ChooseLayer(*c.layer);
         const int row = object->ObjectIndex;
+        Answer(QMessageBox::Yes);
         DragObjectRow(row, form->ImageLataLixoV, form->ImageLataLixoV->rect().center());
         EXPECT_TRUE(c.cleared()) << c.name;
         EXPECT_EQ(c.layer->FindObjectByTitle(c.name, nullptr), nullptr) << c.name;

@@ -5,6 +5,7 @@
 // whole editing session that is saved and read back after a restart.
 #include "MainWindowFixture.h"
 
+#include "app/EditMask.h"
 #include "app/FormEdPonto.h"
 #include "app/Formatting.h"
 #include "app/GlobeSetup.h"
@@ -656,6 +657,61 @@ TEST_F(ObjectEditorTest, PointEditorCancelOkAndApply)
     pointEditor().close();
     EXPECT_FALSE(pointEditor().PointEditActive);
     EXPECT_EQ(object.Chains.Chain(0).Point(1), P(shown.Long, shown.Lat + inch));
+}
+
+// The point is fixed when the editor opens: the user choosing another row,
+// another object, or the object going to the waste bin meanwhile never lets
+// Cancel or "Aplicar" write onto another point.
+TEST_F(ObjectEditorTest, PointEditorKeepsToThePointItOpenedOn)
+{
+    const TPoints points { P(0, 0), P(GU_DEGREE, 2 * GU_DEGREE), P(5, 5) };
+    TGeoDataObject& object = Edit({ points });
+    const auto open = [&] {
+        Choose(object);
+        ChoosePoint(0, 1);
+        panel().Posicionar1->trigger();
+        ASSERT_TRUE(pointEditor().PointEditActive);
+    };
+    const auto typeAndApply = [&](const TGeoPoint& at) {
+        ShowCoordEditText(*pointEditor().EdLonPto, CoordEditText(at.Long, Vars.LonPattern, 3));
+        ShowCoordEditText(*pointEditor().EdLatPto, CoordEditText(at.Lat, Vars.LatPattern, 2));
+        pointEditor().BtPtoObjOK->click();
+    };
+    const TGeoPoint typed = P(3 * GU_DEGREE, 4 * GU_DEGREE);
+
+    // Another row chosen, then a nudge, "Aplicar" and Cancel.
+    open();
+    ChoosePoint(0, 2);
+    pointEditor().ObjPontoSobDes->NextButton()->click();
+    typeAndApply(typed);
+    EXPECT_EQ(object.Chains.Chain(0).Point(1), typed);
+    EXPECT_EQ(object.Chains.Chain(0).Point(2), points[2]);
+    pointEditor().BtCancelar->click();
+    EXPECT_EQ(PointsOf(object.Chains.Chain(0)), points);
+
+    // Another object chosen: OK marks the layer of the point edited.
+    TGeoDataObject& other = AddSquare("Outro", 2, P(10 * GU_DEGREE, 0), GU_DEGREE, "Outra");
+    const TPoints otherPoints = PointsOf(other.Chains.Chain(0));
+    open();
+    Choose(other);
+    ChoosePoint(0, 1);
+    typeAndApply(typed);
+    Layer().SetModified(false);
+    Layer("Outra").SetModified(false);
+    pointEditor().BtOK->click();
+    EXPECT_EQ(object.Chains.Chain(0).Point(1), typed);
+    EXPECT_EQ(PointsOf(other.Chains.Chain(0)), otherPoints);
+    EXPECT_TRUE(Layer().Modified());
+    EXPECT_FALSE(Layer("Outra").Modified());
+
+    // The object freed meanwhile: Cancel writes nowhere.
+    open();
+    Choose(other);
+    ChoosePoint(0, 1);
+    delete &object;
+    pointEditor().BtCancelar->click();
+    EXPECT_FALSE(pointEditor().PointEditActive);
+    EXPECT_EQ(PointsOf(other.Chains.Chain(0)), otherPoints);
 }
 
 // --- A whole session -------------------------------------------------------------------------
