@@ -77,6 +77,8 @@ TFormRastr::TFormRastr(std::unique_ptr<TSurveyHost> host, QWidget* parent)
     ShowMessage = [this](const QString& message) {
         QMessageBox::warning(this, QStringLiteral("Rastreador"), message);
     };
+    // Tests replace ShowMessage after the window is made.
+    m_reportFailure.Show = [this](const QString& message) { ShowMessage(message); };
     TbDados.BeforeInsert = [this](TDbTable&) { TbDadosBeforeInsert(); };
     TbDados.AfterInsert = [this](TDbTable&) { TbDadosAfterInsert(); };
 
@@ -327,6 +329,16 @@ void TFormRastr::Guarded(const std::function<void()>& command)
     }
 }
 
+void TFormRastr::GuardedReport(const std::function<void()>& command)
+{
+    try {
+        command();
+        m_reportFailure.Succeeded();
+    } catch (const EDbTableError& error) {
+        m_reportFailure.Failed(QString::fromStdString(error.what()));
+    }
+}
+
 void TFormRastr::BtNovoClick()
 {
     NovoComObs(QString());
@@ -408,6 +420,10 @@ void TFormRastr::showEvent(QShowEvent* event)
 
 void TFormRastr::FormActivate()
 {
+    // The last position before the window opened may be far behind: the
+    // first report measures nothing.
+    if (!m_open)
+        m_measuring = false;
     m_open = true;
     if (!TbDados.Active())
         Guarded([&] { OpenTbDados(); });
@@ -515,10 +531,11 @@ void TFormRastr::GPSMinGPSData(bool, TDateTime FixDateTime, double Latitude, dou
     if (nav.MovingMarker)
         m_host->PlaceMarker(Course);
     if (Survey.PKStep != 0 && CbTrilha->isChecked())
-        Guarded([&] { TrataTrilha(); });
+        GuardedReport([&] { TrataTrilha(); });
     nav.EarlierFix = nav.PreviousFix;
     nav.PreviousFix = nav.CurrentFix;
     nav.HasPreviousFix = true;
+    m_measuring = true;
     nav.PreviousFixTime = nav.FixTime;
     nav.PreviousCourseDeg = nav.CourseDeg;
     nav.PreviousSpeedShown = nav.SpeedShown;
@@ -527,7 +544,10 @@ void TFormRastr::GPSMinGPSData(bool, TDateTime FixDateTime, double Latitude, dou
 void TFormRastr::CalculaPK()
 {
     const TNavigationState& nav = m_host->Navigation();
-    Survey.CalculaPK(nav.CurrentFix, nav.PreviousFix, CBInverso->isChecked());
+    if (m_measuring)
+        Survey.CalculaPK(nav.CurrentFix, nav.PreviousFix, CBInverso->isChecked());
+    else
+        Survey.PKStep = 0;
     ShowPK();
     ShowOdometers();
 }

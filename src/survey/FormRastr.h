@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gps/GpsDateTime.h"
+#include "platform/FailureOnce.h"
 #include "survey/DbTable.h"
 
 #include <QAction>
@@ -133,8 +134,15 @@ private:
     QRadioButton* OdometerChoice(int i) const;
     // Runs an operator's command; a table failure becomes a message.
     void Guarded(const std::function<void()>& command);
+    // The same for the work of each report: a failure that repeats at every
+    // report is told once.
+    void GuardedReport(const std::function<void()>& command);
 
     std::unique_ptr<TSurveyHost> m_host;
     bool m_open = false;
+    // A report of this opening of the window was handled: the next one
+    // measures from it.
+    bool m_measuring = false;
+    TFailureOnce m_reportFailure;
     QPointer<QAction> m_menuItem;
 };

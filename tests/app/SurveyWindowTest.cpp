@@ -316,9 +316,61 @@ TEST_F(SurveyWindowTest, ReopeningLoadsTheTrackBeforeTheNextPoint)
     Ativar().trigger();
     Vars.TrackObject->Chains.Chain(0).SetCount(0);
     Open(TablePath("BR040"));
+    // The first report after opening measures nothing; the second marks.
     Report(10, 0.2 * KM_NORTH, 20);
+    Report(10, 0.3 * KM_NORTH, 20);
     EXPECT_EQ(Records(TablePath("BR040Tr.DB")).size(), 2);
     EXPECT_EQ(Vars.TrackObject->Chains.Chain(0).Count(), 2);
+}
+
+TEST_F(SurveyWindowTest, TheFirstReportAfterOpeningChangesNeitherThePostNorTheOdometers)
+{
+    // The main window saw the car 0.4 km back before the window opened.
+    Report(10, 0);
+    Report(10, 0.1 * KM_NORTH);
+    Open("");
+    Click(survey->CBOdom1);
+    Survey.CurrentPK = 10;
+    Report(10, 0.5 * KM_NORTH);
+    EXPECT_EQ(Survey.CurrentPK, 10);
+    EXPECT_EQ(Survey.O1, 0);
+    EXPECT_EQ(survey->LabelPKAtu->text(), "10.0");
+    Report(10, 0.7 * KM_NORTH);
+    EXPECT_NEAR(Survey.CurrentPK, 10.2, 1e-4);
+    EXPECT_NEAR(Survey.O1, 0.2, 1e-4);
+
+    // Closed and opened again far on: the first report measures nothing.
+    Ativar().trigger();
+    Report(10, 3 * KM_NORTH);
+    Open("");
+    Report(10, 3.4 * KM_NORTH);
+    EXPECT_NEAR(Survey.CurrentPK, 10.2, 1e-4);
+    EXPECT_NEAR(Survey.O1, 0.2, 1e-4);
+}
+
+TEST_F(SurveyWindowTest, ATableErrorAtEveryReportIsToldOnce)
+{
+    Open(TablePath("BR230"));
+    Click(survey->CbTrilha);
+    Report(10, 0, 20);
+    Report(10, 0.1 * KM_NORTH, 20);
+    ASSERT_EQ(Records(TablePath("BR230Tr.DB")).size(), 1);
+    // Where SQLite keeps its rollback journal, a folder: no write commits.
+    const QString blocker = TablePath("BR230Tr.DB-journal");
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    for (int i = 2; i < 12; ++i)
+        Report(10, i * 0.1 * KM_NORTH, 20);
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(TablePath("BR230Tr.DB"))) << messages[0].toStdString();
+    // Mended, the track is written again, the point pending since the first
+    // failure first; a new failure is told again.
+    QDir().rmdir(blocker);
+    Report(10, 1.2 * KM_NORTH, 20);
+    EXPECT_EQ(Records(TablePath("BR230Tr.DB")).size(), 3);
+    QDir().mkpath(blocker);
+    Report(10, 1.3 * KM_NORTH, 20);
+    EXPECT_EQ(messages.size(), 2);
+    QDir().rmdir(blocker);
 }
 
 TEST_F(SurveyWindowTest, ChangingTheRoadPostsThePendingRecordFirst)
