@@ -2,9 +2,11 @@
 // and the number of runs, which a script may raise.
 #pragma once
 
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QtGlobal>
+#include <string>
 
 inline QProcessEnvironment IsolatedEnvironment(const QString& folder)
 {
@@ -22,4 +24,18 @@ inline int RunCount(const char* variable, int byDefault)
 {
     const int runs = qEnvironmentVariableIntValue(variable);
     return runs > 0 ? runs : byDefault;
+}
+
+// The RMC sentences of a log only, so that many fixes a second fit the
+// receiver's pace.
+inline std::string RmcOnly(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::string log;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("$GPRMC"))
+            log += line.toStdString() + "\n";
+    return log;
 }

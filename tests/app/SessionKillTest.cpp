@@ -1,8 +1,9 @@
 // The whole program killed with SIGKILL at random moments of a working
 // session keeps everything it had put on disk: after each kill the next run
 // starts on what the last left behind and reports what it restored, which
-// must hold every layer, saved object, saved layer file and odometer reading
-// reported as kept before any kill. BRUMEX_SESSION_KILLS sets the number of
+// must hold every layer, saved object, saved layer file, odometer reading,
+// journalled track point and unsaved waypoint reported as kept before any
+// kill. BRUMEX_SESSION_KILLS sets the number of
 // runs (scripts/session-kill.sh runs 30).
 #include "AppFixture.h"
 #include "KillRuns.h"
@@ -26,11 +27,17 @@ struct TKept {
     QStringList Titles;
     double Odometer = 0;
     int Paises = -1; // objects of the saved shapefile layer; -1 before its first save
+    QStringList TrackPoints;
+    QStringList Waypoints;
 
     void Take(const QByteArray& line)
     {
         const QString text = QString::fromUtf8(line);
-        if (text.startsWith("kept layer "))
+        if (text.startsWith("kept trackpoint "))
+            TrackPoints << text.mid(16);
+        else if (text.startsWith("kept waypoint "))
+            Waypoints << text.mid(14);
+        else if (text.startsWith("kept layer "))
             Layers << text.mid(11);
         else if (text.startsWith("kept title "))
             Titles << text.mid(11);
@@ -46,11 +53,17 @@ struct TRestored {
     QStringList Titles;
     double Odometer = 0;
     int Paises = -1;
+    QStringList TrackPoints;
+    QStringList Waypoints;
 
     void Take(const QByteArray& line)
     {
         const QString text = QString::fromUtf8(line);
-        if (text.startsWith("restored layers "))
+        if (text.startsWith("restored track "))
+            TrackPoints = text.mid(15).split(';', Qt::SkipEmptyParts);
+        else if (text.startsWith("restored waypoints "))
+            Waypoints = text.mid(19).split('|', Qt::SkipEmptyParts);
+        else if (text.startsWith("restored layers "))
             Layers = text.mid(16).split(',', Qt::SkipEmptyParts);
         else if (text.startsWith("restored titles "))
             Titles = text.mid(16).split('|', Qt::SkipEmptyParts);
@@ -87,6 +100,18 @@ void Compare(const TKept& kept, const TRestored& restored, TFigures& figures)
     if (kept.Paises >= 0)
         figures.Check(restored.Paises >= 0 && restored.Paises <= kept.Paises,
             QStringLiteral("paises.lyr with %1 objects").arg(kept.Paises));
+    // The track grows only: the points reported kept are there in their
+    // order (with those a kill cut off before their report between them).
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < kept.TrackPoints.size(); ++i) {
+        while (at < restored.TrackPoints.size() && restored.TrackPoints[at] != kept.TrackPoints[i])
+            ++at;
+        figures.Check(at < restored.TrackPoints.size(),
+            QStringLiteral("track point %1 (%2)").arg(i).arg(kept.TrackPoints[i]));
+        ++at;
+    }
+    for (const QString& title : kept.Waypoints)
+        figures.Check(restored.Waypoints.contains(title), "waypoint " + title);
 }
 
 // The fixture only lends its layer file writer; the program runs elsewhere.
@@ -135,8 +160,8 @@ TEST_F(SessionKillTest, EverythingKeptBeforeAKillIsThereAtTheNextStart)
     }
     EXPECT_TRUE(figures.Lost.isEmpty()) << figures.Lost.join(", ").toStdString();
     std::printf("%d kills, %d items checked, %lld items lost; at the end: %lld layers, %lld saved objects, "
-                "odometer %.1f, paises.lyr %d objects\n",
+                "odometer %.1f, paises.lyr %d objects, %lld track points, %lld unsaved waypoints\n",
         kills, figures.Checked, static_cast<long long>(figures.Lost.size()),
         static_cast<long long>(kept.Layers.size()), static_cast<long long>(kept.Titles.size()), kept.Odometer,
-        kept.Paises);
+        kept.Paises, static_cast<long long>(kept.TrackPoints.size()), static_cast<long long>(kept.Waypoints.size()));
 }

@@ -2,21 +2,32 @@
 // on the session the run before left behind. It first prints what the start
 // restored, then works in small steps until it is killed: it opens a layer
 // file and a shapefile, saves the shapefile's layer as a layer file, adds
-// objects to the layer file and saves them, and turns the first odometer.
-// Each item is printed only once it is on disk, as "kept KIND VALUE".
+// objects to the layer file and saves them, turns the first odometer and
+// makes waypoints, while a real log looping over a pseudo-terminal drives
+// the receiver with "Marcar trilha" on. Each item is printed only once it is
+// on disk, as "kept KIND VALUE".
 //
 // Usage: session_kill_worker FOLDER (XDG_DATA_HOME and XDG_CONFIG_HOME are
 // the caller's). FOLDER holds "a.lyr" and the shapefile "paises.shp".
+#include "KillRuns.h"
+
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/BrumexApplication.h"
 #include "app/FormBrumex.h"
+#include "app/FormConfig.h"
+#include "app/GpsNavigation.h"
 #include "app/GlobeSetup.h"
 #include "app/LayerTools.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
+#include "app/TrackJournal.h"
 #include "app/Vars.h"
+#include "app/WaypointJournal.h"
+#include "app/WaypointTool.h"
 #include "geo/GeoDataObject.h"
+#include "gps/NmeaReplay.h"
+#include "gps/PseudoTerminal.h"
 #include "platform/Cp1252.h"
 #include "survey/SurveyState.h"
 #include "view/Globe4.h"
@@ -26,6 +37,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -54,6 +66,21 @@ double StoredOdometer()
     return OpenSettings()->value(QStringLiteral("O1")).toDouble();
 }
 
+QString PointText(const TGeoPoint& point)
+{
+    return QStringLiteral("%1,%2").arg(point.Long).arg(point.Lat);
+}
+
+// The track on the globe, as "LONG,LAT;LONG,LAT;...".
+QString TrackText()
+{
+    QStringList points;
+    if (Vars.TrackObject)
+        for (int i = 0; i < Vars.TrackObject->Chains.Chain(0).Count(); ++i)
+            points << PointText(Vars.TrackObject->Chains.Chain(0).Point(i));
+    return points.join(';');
+}
+
 class TWork {
 public:
     TWork(TFormBrumex& form, const QString& folder)
@@ -75,6 +102,24 @@ public:
             Print("restored titles " + Titles(*a).join('|'));
         if (TGlobeLayer* paises = Store().LayerByName("paises.lyr"))
             Print("restored paises " + QString::number(paises->ObjectSource().Count()));
+        Print("restored track " + TrackText());
+        m_trackPoints = Vars.TrackObject ? Vars.TrackObject->Chains.Chain(0).Count() : 0;
+        if (TGlobeLayer* waypoints = Store().LayerByName("LayWaypt"))
+            Print("restored waypoints " + Titles(*waypoints).join('|'));
+    }
+
+    // A report of the receiver: the point it added to the track is printed
+    // once the journal holds it.
+    void TrackReport()
+    {
+        const int count = Vars.TrackObject ? Vars.TrackObject->Chains.Chain(0).Count() : 0;
+        if (count == m_trackPoints)
+            return;
+        m_trackPoints = count;
+        const TGeoPoint last = Vars.TrackObject->Chains.Chain(0).Point(count - 1);
+        const std::vector<TTrackPoint> journalled = m_trackJournal.Points();
+        if (!journalled.empty() && journalled.back().Long == last.Long && journalled.back().Lat == last.Lat)
+            Print("kept trackpoint " + PointText(last));
     }
 
     // One step of the session; the next follows at once in the event loop.
@@ -87,12 +132,14 @@ public:
             OpenAndReport(m_folder + "/paises.shp", "paises.shp");
         else if (TGlobeLayer* shapefile = Store().LayerByName("paises.shp"))
             SaveShapefileLayer(*shapefile);
-        else if (m_step % 3 == 0)
+        else if (m_step % 4 == 0)
             TurnOdometer();
-        else if (m_step % 3 == 1)
+        else if (m_step % 4 == 1)
             SaveNewObject();
-        else
+        else if (m_step % 4 == 2)
             TrimPaises();
+        else
+            MakeWaypoint();
     }
 
 private:
@@ -154,6 +201,23 @@ private:
             Print("kept title " + title);
     }
 
+    // A waypoint made and renamed, journalled as the next redraw would.
+    void MakeWaypoint()
+    {
+        const QString title = QStringLiteral("wp-%1-%2").arg(QCoreApplication::applicationPid()).arg(m_step);
+        TGeoDataObject* waypoint = m_form.WaypointTool->CreateWaypoint({ m_step * 10000, -m_step * 5000, 0 });
+        if (!waypoint)
+            return;
+        waypoint->Title = toCp1252(title);
+        waypoint->Changed();
+        m_form.WaypointTool->JournalChanges();
+        for (const TWaypointRecord& kept : m_waypointJournal.Kept())
+            if (kept.Title == waypoint->Title) {
+                Print("kept waypoint " + title);
+                return;
+            }
+    }
+
     void TurnOdometer()
     {
         Survey.O1 += 1;
@@ -173,6 +237,10 @@ private:
     QString m_folder;
     QString m_nextFile;
     int m_step = 0;
+    int m_trackPoints = 0;
+    // The journals as the next start reads them.
+    TTrackJournal m_trackJournal { TTrackJournal::DefaultPath() };
+    TWaypointJournal m_waypointJournal { TWaypointJournal::DefaultPath() };
 };
 
 } // namespace
@@ -205,6 +273,25 @@ int main(int argc, char** argv)
     main->FormActivate();
     TWork work(*main, QString::fromLocal8Bit(argv[1]));
     work.PrintRestored();
+
+    // The drive: a real log over a pseudo-terminal into the receiver.
+    TPseudoTerminal pty;
+    if (!pty.Open())
+        return 3;
+    main->Windows().FormConfig->SetDevice(0, pty.SlavePath());
+    main->Windows().FormConfig->ApplySerialPort();
+    main->SwGPS->click();
+    if (!main->GPS.Active())
+        return 4;
+    main->GPS.OnMinGPSData = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
+        main->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
+        work.TrackReport();
+    };
+    TNmeaReplay replay(
+        replaySchedule(RmcOnly(QStringLiteral(BRUMEX_SOURCE_DIR "/tests/data/nmea/garmin-geko201.nmea")), { 0, 0 }),
+        4800, [&pty](std::string_view bytes) { pty.Write(bytes); });
+    replay.SetLoop(true);
+    replay.Start();
     Print("ready");
     // Each step waits in event loops of its own: the next one is due only
     // when it has ended.

@@ -6,6 +6,8 @@
 //
 // Usage: survey_kill_worker TABLE.DB LOG.nmea (XDG_DATA_HOME and the
 // settings folder are the caller's).
+#include "KillRuns.h"
+
 #include "app/AppWindows.h"
 #include "app/BrumexApplication.h"
 #include "app/FormBrumex.h"
@@ -29,19 +31,6 @@ void Press(QWidget* to, Qt::Key key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(to, &press);
-}
-
-// The RMC sentences only, so that many fixes a second fit the receiver's pace.
-std::string RmcOnly(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    std::string log;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("$GPRMC"))
-            log += line.toStdString() + "\n";
-    return log;
 }
 
 } // namespace
