@@ -51,4 +51,3 @@ private:
     QString m_connection;
     bool m_open = false;
 };
-

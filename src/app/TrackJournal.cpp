@@ -33,8 +33,10 @@ QString TTrackJournal::DefaultPath()
 
 void TTrackJournal::Append(const TTrackPoint& point)
 {
-    const QVariant time = point.Time.isValid() ? QVariant(point.Time.toUTC().toString(Qt::ISODateWithMs)) : QVariant();
-    m_db.Exec(QStringLiteral("INSERT INTO Trilha (Lon, Lat, Hora) VALUES (?, ?, ?)"), { point.Long, point.Lat, time });
+    const QVariant time
+        = point.Time.isValid() ? QVariant(point.Time.toUTC().toString(Qt::ISODateWithMs)) : QVariant();
+    m_db.Exec(QStringLiteral("INSERT INTO Trilha (Lon, Lat, Hora) VALUES (?, ?, ?)"),
+        { point.Long, point.Lat, time });
 }
 
 std::vector<TTrackPoint> TTrackJournal::Points()
@@ -45,7 +47,8 @@ std::vector<TTrackPoint> TTrackJournal::Points()
     QSqlQuery query = m_db.Exec(QStringLiteral("SELECT Lon, Lat, Hora FROM Trilha ORDER BY Seq"));
     while (query.next())
         points.push_back({ query.value(0).toInt(), query.value(1).toInt(),
-            query.value(2).isNull() ? QDateTime() : QDateTime::fromString(query.value(2).toString(), Qt::ISODateWithMs) });
+            query.value(2).isNull() ? QDateTime()
+                                    : QDateTime::fromString(query.value(2).toString(), Qt::ISODateWithMs) });
     return points;
 }
 
@@ -57,8 +60,9 @@ void TTrackJournal::Clear()
 std::size_t ExportTrackJournal(const QString& journalPath, const QString& outPath)
 {
     if (!QFileInfo(journalPath).isFile())
-        throw std::runtime_error(
-            QStringLiteral("Não há trilha gravada em %1.").arg(QDir::toNativeSeparators(journalPath)).toStdString());
+        throw std::runtime_error(QStringLiteral("Não há trilha gravada em %1.")
+                                     .arg(QDir::toNativeSeparators(journalPath))
+                                     .toStdString());
     TTrackJournal journal(journalPath);
     TGpxTrack track { QStringLiteral("Trilha"), {} };
     for (const TTrackPoint& p : journal.Points())
@@ -66,7 +70,8 @@ std::size_t ExportTrackJournal(const QString& journalPath, const QString& outPat
     TGpxData data;
     data.Tracks.push_back(std::move(track));
     if (const QString reason = TrySaveFileAtomically(outPath, WriteGpx(data)); !reason.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar %1: %2").arg(QDir::toNativeSeparators(outPath), reason).toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar %1: %2")
+                                     .arg(QDir::toNativeSeparators(outPath), reason)
+                                     .toStdString());
     return data.Tracks.front().Points.size();
 }

@@ -6,8 +6,9 @@
 
 namespace {
 
-const QString CreateSql = QStringLiteral("CREATE TABLE IF NOT EXISTS Waypoints (Seq INTEGER PRIMARY KEY, "
-                                         "Lon INTEGER NOT NULL, Lat INTEGER NOT NULL, Titulo BLOB, Icone INTEGER)");
+const QString CreateSql
+    = QStringLiteral("CREATE TABLE IF NOT EXISTS Waypoints (Seq INTEGER PRIMARY KEY, "
+                     "Lon INTEGER NOT NULL, Lat INTEGER NOT NULL, Titulo BLOB, Icone INTEGER)");
 
 } // namespace
 

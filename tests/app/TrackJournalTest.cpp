@@ -116,7 +116,8 @@ TEST_F(TrackJournalTest, TheTrackComesBackAfterAKillAndExportsAsGpx)
     EXPECT_EQ(gpx.count("<trkpt "), static_cast<int>(marked.size() + 1));
     // The first marked point: (-42.998, -22.899) at the time of its report.
     EXPECT_TRUE(gpx.contains("<trkpt lat=\"-22.899000000\" lon=\"-42.998000000\">")) << gpx.toStdString();
-    EXPECT_TRUE(gpx.contains("<time>" + QDateTime(QDate(2025, 12, 9), QTime(12, 0, 2)).toUTC().toString(Qt::ISODateWithMs).toUtf8()
+    EXPECT_TRUE(gpx.contains("<time>"
+        + QDateTime(QDate(2025, 12, 9), QTime(12, 0, 2)).toUTC().toString(Qt::ISODateWithMs).toUtf8()
         + "</time>"))
         << gpx.toStdString();
 
