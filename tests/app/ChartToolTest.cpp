@@ -395,6 +395,7 @@ TEST_F(ChartToolsTest, AChartFreedByAnyCommandEmptiesTheEditorAndTheList)
         { "waste bin",
             [this] {
                 form->GridObjetos->SetRow(1);
+                Answer(QMessageBox::Yes);
                 form->LayerTools().ImageLataLixoVDragDrop(form->GridObjetos);
             },
             1 },

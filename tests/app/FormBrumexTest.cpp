@@ -137,9 +137,10 @@ TEST_F(FormBrumexTest, MainMenu)
     const QMenu* arquivos = SubMenu(bar, "&Arquivos");
     ASSERT_NE(arquivos, nullptr);
     EXPECT_EQ(MenuCaptions(arquivos),
-        QStringList({ "Cartas (BMP)", "Layers", "Memorizar Layers abertos ao sair", "Sair" }));
+        QStringList({ "Cartas (BMP)", "Layers", "Trilha", "Memorizar Layers abertos ao sair", "Sair" }));
     EXPECT_EQ(MenuCaptions(arquivos->actions()[0]->menu()), QStringList({ "Abrir" }));
     EXPECT_EQ(MenuCaptions(arquivos->actions()[1]->menu()), QStringList({ "Abrir" }));
+    EXPECT_EQ(MenuCaptions(arquivos->actions()[2]->menu()), QStringList({ "Exportar (GPX)...", "Apagar" }));
     EXPECT_TRUE(form->MemorizarLayers->isCheckable());
     EXPECT_TRUE(form->MemorizarLayers->isChecked());
     form->MemorizarLayers->trigger();

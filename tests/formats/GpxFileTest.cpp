@@ -55,8 +55,8 @@ TEST(GpxFile, ReadsVersionOneZeroAndOneOne)
 TEST(GpxFile, WritesWhatItReads)
 {
     TGpxData data;
-    data.Waypoints.push_back({-27.123456789, 179.999999999, QString::fromUtf8("Açude <&> \"x\""), "Flag", "0"});
-    data.Routes.push_back({"Rota", {{1, 2, "Ponto 0", {}, {}}, {-90, -180, "Ponto 1", {}, {}}}});
+    data.Waypoints.push_back({-27.123456789, 179.999999999, QString::fromUtf8("Açude <&> \"x\""), "Flag", "0", {}});
+    data.Routes.push_back({"Rota", {{1, 2, "Ponto 0", {}, {}, {}}, {-90, -180, "Ponto 1", {}, {}, {}}}});
     const QByteArray bytes = WriteGpx(data);
     EXPECT_THAT(bytes.toStdString(), HasSubstr(R"(<gpx xmlns="http://www.topografix.com/GPX/1/1" version="1.1" creator="Brumex">)"));
     EXPECT_THAT(bytes.toStdString(), HasSubstr(R"(<wpt lat="-27.123456789" lon="179.999999999">)"));
@@ -78,4 +78,19 @@ TEST(GpxFile, BadInputIsReportedWithFileAndLine)
     EXPECT_EQ(FailureOf("<gpx><wpt lat=\"1\"/></gpx>"), "in.gpx, line 1: a point without a valid lon");
     EXPECT_EQ(FailureOf("<gpx><rte><rtept lat=\"nan\" lon=\"1\"/></rte></gpx>"),
               "in.gpx, line 1: a point without a valid lat");
+}
+
+TEST(GpxFile, WritesATrackOfOneSegmentWithItsTimesInUtc)
+{
+    TGpxData data;
+    const QDateTime time(QDate(2026, 12, 13), QTime(11, 40, 5, 250), Qt::UTC);
+    data.Tracks.push_back({"Trilha", {{-22.9, -43.2, {}, {}, {}, time}, {-22.8, -43.1, {}, {}, {}, {}}}});
+    const std::string bytes = WriteGpx(data).toStdString();
+    EXPECT_THAT(bytes, HasSubstr("<trk>\n        <name>Trilha</name>\n        <trkseg>\n"
+                                 "            <trkpt lat=\"-22.900000000\" lon=\"-43.200000000\">\n"
+                                 "                <time>2026-12-13T11:40:05.250Z</time>\n"
+                                 "            </trkpt>\n"
+                                 "            <trkpt lat=\"-22.800000000\" lon=\"-43.100000000\"/>\n"
+                                 "        </trkseg>\n    </trk>\n</gpx>"))
+        << bytes;
 }
