@@ -11,6 +11,13 @@
 #include <QFileInfo>
 #include <QString>
 
+const std::vector<std::string>& GdalVectorExtensions()
+{
+    static const std::vector<std::string> extensions = { "gpkg", "geojson", "json", "geojsonl", "kml", "kmz",
+        "gpx", "fgb", "gml", "csv", "osm", "pbf", "sqlite", "tab", "dxf", "gmt", "ods", "xlsx" };
+    return extensions;
+}
+
 std::string ReaderClassForFile(const std::string& fileName)
 {
     const QString suffix = QFileInfo(QString::fromStdString(fileName)).suffix().toUpper();
@@ -20,6 +27,10 @@ std::string ReaderClassForFile(const std::string& fileName)
         return "TGlobeSHPReader";
     if (suffix == QLatin1String("MIF"))
         return "TGlobeMIFReader";
+    const std::string lower = suffix.toLower().toStdString();
+    for (const std::string& extension : GdalVectorExtensions())
+        if (lower == extension)
+            return "TGdalVectorSource";
     return {};
 }
 
