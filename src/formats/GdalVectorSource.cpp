@@ -68,6 +68,12 @@ std::vector<std::string> GdalVectorLayerNames(const std::string& fileName)
     return names;
 }
 
+std::string GdalSourceName(const std::string& fileName, const std::string& layerName, int layerCount)
+{
+    const std::string file = toCp1252(QFileInfo(fromCp1252(fileName)).fileName());
+    return layerCount > 1 ? file + ":" + layerName : file;
+}
+
 void TGdalVectorSource::TFeatureDeleter::operator()(OGRFeature* feature) const
 {
     OGRFeature::DestroyFeature(feature);
@@ -103,9 +109,7 @@ bool TGdalVectorSource::Open()
         m_titleFieldInUse = m_titleField < 0
             ? std::string()
             : FromGdalText(m_layer->GetLayerDefn()->GetFieldDefn(m_titleField)->GetNameRef());
-        Name = toCp1252(QFileInfo(fromCp1252(name)).fileName());
-        if (m_layerCount > 1)
-            Name += ":" + FromGdalText(m_layer->GetName());
+        Name = GdalSourceName(name, FromGdalText(m_layer->GetName()), m_layerCount);
         LoadMetaData();
         if (!m_metaDataLoaded) {
             ScanFeatures();

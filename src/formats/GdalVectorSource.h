@@ -28,6 +28,10 @@ void RegisterGdalVectorSource();
 // Raises EGlobeException when GDAL cannot open the file as vector data.
 std::vector<std::string> GdalVectorLayerNames(const std::string& fileName);
 
+// The source's (and its layer's) name: the file's name without folder, and
+// the GDAL layer's after a ":" when the file holds several.
+std::string GdalSourceName(const std::string& fileName, const std::string& layerName, int layerCount);
+
 class TGdalVectorSource : public TIndexedFileReader<int64_t> {
 public:
     explicit TGdalVectorSource(TLayeredGlobe& globe);

@@ -34,7 +34,8 @@ std::string ReaderClassForFile(const std::string& fileName)
     return {};
 }
 
-int OpenLayerFile(TGlobe4& globe, const std::string& fileName)
+int OpenLayerFile(
+    TGlobe4& globe, const std::string& fileName, const std::function<void(TGlobeFileReader&)>& configure)
 {
     if (globe.FindDataFile(fileName).empty())
         return -1;
@@ -46,6 +47,8 @@ int OpenLayerFile(TGlobe4& globe, const std::string& fileName)
         auto* reader = dynamic_cast<TGlobeFileReader*>(source.get());
         if (!reader)
             throw EGlobeException("Class " + Excerpt(readerClass) + " is not a file reader");
+        if (configure)
+            configure(*reader);
         reader->SetFileName(fileName);
         layer.SetObjectSource(source.release());
     }
