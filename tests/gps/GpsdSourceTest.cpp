@@ -77,8 +77,9 @@ void ExpectFixesFollowTheLog(const std::vector<Fix>& fixes, const std::string& l
         ASSERT_LT(at, positions.size()) << "fix " << i << " (" << fixes[i].lat << ", " << fixes[i].lon
                                         << ") is not a later position of the log";
     }
+    // gpsd may report one epoch more than once (a TPV per sentence), never back in time.
     for (std::size_t i = 1; i < fixes.size(); ++i)
-        EXPECT_GT(fixes[i].time, fixes[i - 1].time) << i;
+        EXPECT_GE(fixes[i].time, fixes[i - 1].time) << i;
 }
 
 const char kTpv[] = "{\"class\":\"TPV\",\"device\":\"/dev/pts/1\",\"mode\":3,\"time\":\"2026-05-26T08:14:11.000Z\","
