@@ -482,3 +482,46 @@ TEST_F(GpsNavigationTest, AReceiverUnpluggedSaysSoAndIsReadAgainWhenItComesBack)
         << form->LabelValidos->text().toStdString();
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
 }
+
+TEST_F(GpsNavigationTest, GpsdsStateIsToldInTheReceiversWords)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    Start();
+    TFormConfig& config = *Windows().FormConfig;
+    config.RBGpsd->setChecked(true);
+    config.EdHostGpsd->setText("127.0.0.1");
+    config.EdPortGpsd->setText(QString::number(peer.serverPort()));
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    std::unique_ptr<QTcpSocket> link(peer.nextPendingConnection());
+    const struct {
+        const char* report;
+        const char* state;
+    } steps[] = {
+        { R"({"class":"VERSION","release":"3.22"})", "Sem dados do GPS" },
+        { R"({"class":"DEVICES","devices":[]})", "gpsd sem receptor" },
+        { R"({"class":"DEVICE","path":"/dev/ttyACM0","activated":"2026-12-13T11:36:46.120Z"})",
+            "Recebendo, sem posição válida" },
+        { R"({"class":"TPV","device":"/dev/ttyACM0","mode":1})", "Recebendo, sem posição válida" },
+        { R"({"class":"TPV","mode":2,"time":"2026-05-26T08:14:11Z","lat":-22.5,"lon":-43.2})",
+            "Posição válida (2D)" },
+        { R"({"class":"TPV","mode":3,"time":"2026-05-26T08:14:12Z","lat":-22.5001,"lon":-43.2})",
+            "Posição válida (3D)" },
+        { R"({"class":"DEVICE","path":"/dev/ttyACM0","activated":0})", "gpsd sem receptor" },
+    };
+    for (const auto& step : steps) {
+        link->write(QByteArray(step.report) + "\r\n");
+        EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == QString::fromUtf8(step.state); }, 5000))
+            << step.report << " -> " << form->LabelValidos->text().toStdString();
+    }
+    EXPECT_EQ(form->EdLat->text(), GpsCoordText(u"Lat", -22.5001));
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+    EXPECT_FALSE(form->Navigation->Gpsd.Active());
+
+    // The choice as the settings dialog shows it.
+    config.PageControlConfig->setCurrentIndex(1);
+    config.show();
+    Picture(config, "settings-gpsd");
+    config.hide();
+}

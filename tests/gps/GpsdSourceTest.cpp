@@ -104,6 +104,8 @@ TEST(GpsdLines, OnlyBoundedJsonObjectsGetThrough)
         { "unterminated", R"({"class":"TPV","lat":)", false },
         { "too deep", std::string(9, '[') + std::string(9, ']'), false },
         { "100,000 nested brackets", "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", false },
+        // Short enough for a line: only the depth check stops it before parsing.
+        { "30,000 nested brackets", "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}", false },
         { "too long", "{\"a\":\"" + std::string(TGpsdLines::kMaxLine, 'x') + "\"}", false },
     };
     for (const auto& c : cases) {
