@@ -67,6 +67,15 @@ protected:
         return n;
     }
 
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.path() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
     // Where the pictures stay for a look.
     static QString PictureFolder()
     {
@@ -231,6 +240,50 @@ TEST_F(RenderCommandTest, ConvertTakesColourNames)
     EXPECT_TRUE(errors.endsWith("brumex-tool convert: --outline: 'marine' is not a colour (#RRGGBB, a name such "
                                 "as navy or clNavy, or $00BBGGRR)\n"))
         << errors.toStdString();
+}
+
+// Vector files GDAL reads: described, converted and drawn like the others;
+// a file that is no map is refused instead of drawn as an empty globe.
+TEST_F(RenderCommandTest, GdalVectorFiles)
+{
+    const QString geoPackage = QStringLiteral(BRUMEX_TEST_DATA) + "/gdal/mapa.gpkg";
+    ASSERT_EQ(Run({ geoPackage }, "info"), 0) << errors.toStdString();
+    for (const char* line : { "layer: mapa.gpkg:feicoes (2 in the file)\n",
+             "coordinate system: SIRGAS 2000 / UTM zone 23S (EPSG:31983)\n",
+             "objects: 5 (closed 2, open 2, points 1, empty 1)\n", "title: Ilhas\n" })
+        EXPECT_TRUE(output.contains(QString::fromUtf8(line))) << output.toStdString();
+    ASSERT_EQ(Run({ geoPackage, "--layer", "pontos" }, "info"), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains("objects: 1 ")) << output.toStdString();
+
+    const QString layer = dir.path() + "/mapa.lyr";
+    ASSERT_EQ(Run({ geoPackage, layer, "--title-column", "codigo" }, "convert"), 0) << errors.toStdString();
+    EXPECT_EQ(output, dir.path() + "/mapa.lyr: 4 objects (1 empty objects left out)\n");
+    ASSERT_EQ(Run({ layer }, "info"), 0);
+    EXPECT_TRUE(output.contains("title: 3\n")) << output.toStdString();
+
+    const QString png = dir.path() + "/mapa.png";
+    ASSERT_EQ(Run({ geoPackage, png, "--size", "200x150" }), 0) << errors.toStdString();
+    EXPECT_GT(CountColour(QImage(png), qRgb(0, 0, 0)), 100) << "the outlines";
+
+    const QString notAMap = WriteFile("notas.txt", "lista de compras\n");
+    EXPECT_EQ(Run({ notAMap, png }), 1);
+    EXPECT_TRUE(errors.contains("notas.txt: neither a map file")) << errors.toStdString();
+}
+
+TEST_F(RenderCommandTest, GdalRasterCharts)
+{
+    const QString geoTiff = QStringLiteral(BRUMEX_TEST_DATA) + "/gdal/utm.tif";
+    ASSERT_EQ(Run({ geoTiff }, "info"), 0) << errors.toStdString();
+    for (const char* line : { "coordinate system: SIRGAS 2000 / UTM zone 23S (EPSG:31983)\n",
+             "pixels: 240x180, on the geographic grid " })
+        EXPECT_TRUE(output.contains(QString::fromUtf8(line))) << output.toStdString();
+    const QString png = PictureFolder() + "/render-utm-chart.png";
+    ASSERT_EQ(Run({ geoTiff, png, "--size", "300x200" }), 0) << errors.toStdString();
+    EXPECT_GT(CountColour(QImage(png), qRgb(200, 60, 40)), 1000) << "the bay burnt into the chart";
+
+    const QString damaged = WriteFile("quebrada.tif", QByteArray("II*\0 not a tiff", 15));
+    EXPECT_EQ(Run({ damaged, png }), 1);
+    EXPECT_TRUE(errors.contains("quebrada.tif: arquivo danificado")) << errors.toStdString();
 }
 
 } // namespace
