@@ -36,16 +36,21 @@ void TJournalDb::Open()
 {
     if (m_open)
         return;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    if (!db.isValid())
-        Fail(QStringLiteral("o suporte a SQLite do Qt (QSQLITE) não está instalado."));
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    m_open = db.open();
-    if (!m_open) {
-        const QString reason = db.lastError().text();
+    QString failure;
+    {
+        // The handle goes before a failed connection is removed.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        m_open = db.open();
+        if (!db.isValid())
+            failure = QStringLiteral("o suporte a SQLite do Qt (QSQLITE) não está instalado.");
+        else if (!m_open)
+            failure = db.lastError().text();
+    }
+    if (!failure.isEmpty()) {
         Close();
-        Fail(reason);
+        Fail(failure);
     }
     try {
         // A full sync on every commit: a written point is on the disk.
