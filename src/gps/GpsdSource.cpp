@@ -142,8 +142,6 @@ void TGpsdSource::connected()
     devices_.clear();
     socket_.write(kWatch);
     setState(TState::Waiting);
-    if (OnConnected)
-        OnConnected();
 }
 
 void TGpsdSource::failed(const QString& reason)

@@ -48,7 +48,8 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
-        if (!m_process.waitForFinished(10000))
+        // After its log gpsfake may spin with its gpsd already gone, deaf to SIGTERM.
+        if (!m_process.waitForFinished(3000))
             m_process.kill();
         m_process.waitForFinished(10000);
     }
