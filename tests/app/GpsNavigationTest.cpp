@@ -2,6 +2,8 @@
 // real log over a pseudo-terminal into the receiver and over Telnet on
 // loopback into the network feed.
 #include "MainWindowFixture.h"
+#include "common/TimeZoneScope.h"
+#include "common/WaitFor.h"
 
 #include "app/FormConfig.h"
 #include "app/Formatting.h"
@@ -26,12 +28,16 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTime>
 #include <QTimer>
 
 namespace {
 
 class GpsNavigationTest : public MainWindowFixture {
 protected:
+    // The receiver shows local time; these drivers are three hours behind UTC.
+    TimeZoneScope zone { kUtcMinus3 };
+
     // A report at east-positive degrees, one second after the previous one.
     void Report(double lon, double lat, bool warning = false)
     {
@@ -43,16 +49,6 @@ protected:
     {
         auto* p = dynamic_cast<TPointPresenter*>(Globe().LayerStore()->LayerByName("Trilha")->FindPresenter(Vars.PrMovelID));
         return p->PointFont.FontAngle();
-    }
-    bool WaitFor(const std::function<bool()>& done, int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-        return done();
     }
     double time = 46000.5;
 };
@@ -182,7 +178,7 @@ TEST_F(GpsNavigationTest, ARealLogOverAPseudoTerminalDrivesTheDisplay)
         }
     };
     replay.Start();
-    ASSERT_TRUE(WaitFor([&] { return finished && marker.size() >= rmc.size(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return finished && marker.size() >= rmc.size(); }));
     EXPECT_EQ(form->LabelValidos->text(), "Recebendo, sem posição válida"); // a demo log: status V
     Picture(*form->TabSheetGPS, "navigation-tab-pty");
     GlobePicture("navigation-globe-pty");
@@ -193,9 +189,12 @@ TEST_F(GpsNavigationTest, ARealLogOverAPseudoTerminalDrivesTheDisplay)
     }
     // Under 50 km/h every step is a track point: the 17 moves of the log.
     EXPECT_EQ(TrackPoints(), 17);
-    // Tests run in UTC: the local time is the log's.
-    EXPECT_EQ(times.front(), rmc.front().time);
-    EXPECT_EQ(times.back(), rmc.back().time);
+    // The log's times are UTC; the display shows them three hours earlier.
+    const auto local = [](const QString& utc) {
+        return QTime::fromString(utc, "hh:mm:ss").addSecs(-3 * 3600).toString("hh:mm:ss");
+    };
+    EXPECT_EQ(times.front(), local(rmc.front().time));
+    EXPECT_EQ(times.back(), local(rmc.back().time));
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
     EXPECT_FALSE(form->GPS.Active());
 }
@@ -222,7 +221,7 @@ TEST_F(GpsNavigationTest, TheSameLogOverTelnetSplitAtAwkwardPlacesWithACommaLoca
         marker.push_back(Vars.CurrentFix);
     };
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 1; }));
     // Pieces cut inside "$GPRMC" and between CR and LF.
     std::size_t at = 0;
     while (at < log.size()) {
@@ -235,7 +234,7 @@ TEST_F(GpsNavigationTest, TheSameLogOverTelnetSplitAtAwkwardPlacesWithACommaLoca
         QApplication::processEvents();
         at = cut;
     }
-    EXPECT_TRUE(WaitFor([&] { return marker.size() >= rmc.size(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return marker.size() >= rmc.size(); }));
     QLocale::setDefault(previous);
     ASSERT_EQ(marker.size(), rmc.size());
     for (std::size_t i = 0; i < rmc.size(); ++i) {
@@ -262,7 +261,7 @@ TEST_F(GpsNavigationTest, AFailedConnectShowsTheClientsErrorAndTheBoxStaysChecke
     Windows().FormConfig->EdPortGPS->setText(QString::number(closed));
     CloseNextModal();
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    ASSERT_TRUE(WaitFor([&] { return !ModalTexts().isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !ModalTexts().isEmpty(); }));
     EXPECT_EQ(ModalTexts().front(),
         QStringLiteral("Conexão com o GPS em 127.0.0.1:%1: Connection refused").arg(closed));
     EXPECT_TRUE(form->SwGPS->isChecked());
@@ -288,7 +287,7 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
     guard.start(20);
 
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }));
     QTcpSocket* link = peer.nextPendingConnection();
     // Three sentences reach the display (each when the next "$" comes).
     link->write("$GPRMC,120000,A,2230.000,S,04300.000,W,0,0,091224,,*00\r\n"
@@ -296,18 +295,20 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
                 "$GPRMC,120002,A,2230.020,S,04300.000,W,0,0,091224,,*00\r\n"
                 "$GPRMC,120003,A,2230.030,S,04300.000,W,0,0,091224,,*00\r\n");
     link->disconnectFromHost();
-    ASSERT_TRUE(WaitFor([&] { return !form->SwGPS->isChecked(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !form->SwGPS->isChecked(); }));
     EXPECT_EQ(form->LabelValidos->text(), "Conexão com o GPS perdida: o servidor fechou a conexão");
     EXPECT_EQ(form->EdLat->text(), GpsCoordText(u"Lat", -(22 + 30.02 / 60))); // the last position stays
     EXPECT_FALSE(form->Navigation->Feed.GPSTelnet.Connected());
     Picture(*form->TabSheetGPS, "navigation-tab-lost");
-    // The message stays while nothing is connected (the state line refreshes every second).
-    QTest::qWait(1100);
+    // The message stays while nothing is connected: the state line's next
+    // refresh (every second) writes it again.
+    form->LabelValidos->clear();
+    EXPECT_TRUE(WaitFor([&] { return !form->LabelValidos->text().isEmpty(); }));
     EXPECT_EQ(form->LabelValidos->text(), "Conexão com o GPS perdida: o servidor fechou a conexão");
 
     // A click connects again.
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Sem dados do GPS"; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Sem dados do GPS"; }))
         << form->LabelValidos->text().toStdString();
     EXPECT_TRUE(form->Navigation->Feed.GPSTelnet.Connected());
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(", ").toStdString();

@@ -1,5 +1,6 @@
 // brumex-tool render, run as the user runs it: a world layer file or an
 // environment document drawn into a PNG of a given size and view.
+#include "common/TestPictures.h"
 #include "WorldOutline.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
@@ -67,14 +68,6 @@ protected:
         return n;
     }
 
-    // Where the pictures stay for a look.
-    static QString PictureFolder()
-    {
-        const QString folder = QDir::tempPath() + "/brumex-globe";
-        QDir().mkpath(folder);
-        return folder;
-    }
-
     QTemporaryDir dir;
     QTemporaryDir cache;
     QString world;
@@ -85,7 +78,7 @@ protected:
 TEST_F(RenderCommandTest, WorldLayerOnEachModel)
 {
     for (const char* model : { "TSphericalPrj", "TCartesianPrj", "TMercatorPrj" }) {
-        const QString png = PictureFolder() + "/render-" + model + ".png";
+        const QString png = TestPicturePath(QStringLiteral("render-") + model);
         ASSERT_EQ(Run({ world, png, "--size", "640x400", "--projection", model }), 0) << errors.toStdString();
         const QImage image(png);
         ASSERT_EQ(image.size(), QSize(640, 400)) << model;
@@ -105,7 +98,7 @@ TEST_F(RenderCommandTest, WorldLayerOnEachModel)
 
 TEST_F(RenderCommandTest, CentreAltitudeTransparentGlobeAndNoGraticule)
 {
-    const QString png = PictureFolder() + "/render-brasil.png";
+    const QString png = TestPicturePath("render-brasil");
     ASSERT_EQ(Run({ world, png, "--size", "300x300", "--center", "-50,-15", "--altitude", "2000",
                   "--graticule", "none", "--transparent" }),
         0)
@@ -192,7 +185,7 @@ TEST_F(RenderCommandTest, ImpossibleValues)
         QFile::remove(png);
         EXPECT_EQ(Run(QStringList { world, png, "--size", "64x48" } + r.options), r.exitCode);
         EXPECT_EQ(QFile::exists(png), r.exitCode == 0);
-        EXPECT_TRUE(errors.endsWith(r.message)) << errors.toStdString();
+        EXPECT_EQ(errors.right(r.message.size()), r.message);
     }
 }
 
