@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-liberation fonts-dejavu-core
   gpsbabel desktop-file-utils tzdata
+  libgdal-dev gdal-bin
   clang libclang-rt-dev
 )
 

@@ -5,6 +5,8 @@
 #include "ToolText.h"
 
 #include "formats/GlobeLYRReader.h"
+#include "formats/GdalVectorSource.h"
+#include "geo/GXml.h"
 #include "formats/GlobeMIFReader.h"
 #include "formats/GlobeSHPReader.h"
 #include "geo/GeoMath.h"
@@ -156,6 +158,11 @@ void LoadInput(TGlobe4& globe, const std::string& input)
         globe.ZoomToRect(0, 0, 0, 0);
         return;
     }
+    // Anything else would draw an empty globe and pass for success.
+    TGXML_Document document;
+    if (document.LoadFromFile(input) && !document.Root().ChildElement("TGlobe"))
+        throw std::runtime_error(input
+            + ": neither a map file (.lyr, .shp, .mif or a vector file GDAL reads) nor an environment document");
     globe.SetEnvironmentFile(input);
     if (globe.EnvironmentFile().empty())
         throw std::runtime_error("cannot read the environment document " + input);
@@ -235,6 +242,7 @@ int Render(const std::vector<std::string>& args)
     RegisterLayerFileClasses();
     RegisterSHPReader();
     RegisterMIFReader();
+    RegisterGdalVectorSource();
     TGlobe4 globe;
     globe.SetScrollBars(TScrollStyle::ssNone);
     globe.setAttribute(Qt::WA_DontShowOnScreen);

@@ -226,4 +226,36 @@ TEST_F(RenderCommandTest, ConvertTakesColourNames)
         << errors.toStdString();
 }
 
+// Vector files GDAL reads: described, converted and drawn like the others;
+// a file that is no map is refused instead of drawn as an empty globe.
+TEST_F(RenderCommandTest, GdalVectorFiles)
+{
+    const QString geoPackage = QStringLiteral(BRUMEX_TEST_DATA) + "/gdal/mapa.gpkg";
+    ASSERT_EQ(Run({ geoPackage }, "info"), 0) << errors.toStdString();
+    for (const char* line : { "layer: mapa.gpkg:feicoes (2 in the file)\n",
+             "coordinate system: SIRGAS 2000 / UTM zone 23S (EPSG:31983)\n",
+             "objects: 5 (closed 2, open 2, points 1, empty 1)\n", "title: Ilhas\n" })
+        EXPECT_TRUE(output.contains(QString::fromUtf8(line))) << output.toStdString();
+    ASSERT_EQ(Run({ geoPackage, "--layer", "pontos" }, "info"), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains("objects: 1 ")) << output.toStdString();
+
+    const QString layer = dir.path() + "/mapa.lyr";
+    ASSERT_EQ(Run({ geoPackage, layer, "--title-column", "codigo" }, "convert"), 0) << errors.toStdString();
+    EXPECT_EQ(output, dir.path() + "/mapa.lyr: 4 objects (1 empty objects left out)\n");
+    ASSERT_EQ(Run({ layer }, "info"), 0);
+    EXPECT_TRUE(output.contains("title: 3\n")) << output.toStdString();
+
+    const QString png = dir.path() + "/mapa.png";
+    ASSERT_EQ(Run({ geoPackage, png, "--size", "200x150" }), 0) << errors.toStdString();
+    EXPECT_GT(CountColour(QImage(png), qRgb(0, 0, 0)), 100) << "the outlines";
+
+    const QString notAMap = dir.path() + "/notas.txt";
+    QFile text(notAMap);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("lista de compras\n");
+    text.close();
+    EXPECT_EQ(Run({ notAMap, png }), 1);
+    EXPECT_TRUE(errors.contains("notas.txt: neither a map file")) << errors.toStdString();
+}
+
 } // namespace
