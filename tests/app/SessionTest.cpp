@@ -278,7 +278,7 @@ TEST_F(SessionTest, AGeoPackageLayerComesBackAndIsSavedAsALayerFile)
     files << geoPackage;
     form->AbrirLayer->trigger();
     ASSERT_EQ(UserLayers(), QStringList { "mapa.gpkg:pontos" });
-    ASSERT_TRUE(Eventually([] { return Environment().contains("GdalLayer=\"pontos\""); }));
+    ASSERT_TRUE(WaitFor([] { return Environment().contains("GdalLayer=\"pontos\""); }));
 
     Restart();
     ASSERT_EQ(UserLayers(), QStringList { "mapa.gpkg:pontos" });
