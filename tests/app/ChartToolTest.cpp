@@ -285,8 +285,8 @@ TEST_F(ChartToolsTest, GdalChartsLieWhereTheirFilesSayAndShowTheirPlaceReadOnly)
     form->Globo->Redraw();
     QApplication::processEvents();
     const QImage picture = GlobePicture();
-    picture.save(QDir::tempPath() + "/brumex-geotiff-chart-over-world.png");
-    form->PanelAbreFecha->grab().save(QDir::tempPath() + "/brumex-geotiff-chart-editor.png");
+    SaveTestPicture(picture, "geotiff-chart-over-world");
+    SaveTestPicture(*form->PanelAbreFecha, "geotiff-chart-editor");
     const QPoint inBay = ScreenOf({ DegToGUOfDouble(-43.25), DegToGUOfDouble(-22.9), 0 });
     EXPECT_EQ(picture.pixel(inBay) & 0xFFFFFF, qRgb(200, 60, 40) & 0xFFFFFF);
 
