@@ -5,6 +5,7 @@
 #include "ToolText.h"
 
 #include "formats/GlobeLYRReader.h"
+#include "formats/GdalRasterChart.h"
 #include "formats/GdalVectorSource.h"
 #include "geo/GXml.h"
 #include "formats/GlobeMIFReader.h"
@@ -15,6 +16,7 @@
 #include "platform/SaveFile.h"
 #include "view/GlobeCanvas.h"
 #include "view/Globe4.h"
+#include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeUtils.h"
 
@@ -37,7 +39,8 @@ const char* const USAGE
     = "  render INPUT OUTPUT.png [--size WxH] [--projection TSphericalPrj|TCartesianPrj|TMercatorPrj]\n"
       "         [--center LONG,LAT] [--altitude NM | --scale PIXELS_PER_GU] [--rotation X,Y,Z]\n"
       "         [--graticule none|behind|front] [--transparent] [--repeat N]\n"
-      "      INPUT is a layer file (.lyr, .shp, .mif) or an environment document; the picture\n"
+      "      INPUT is a layer file (.lyr, .shp, .mif, or a vector file GDAL reads), a raster\n"
+      "      chart GDAL reads (.tif, .kap, .png with a world file...) or an environment document; the picture\n"
       "      has at most 20000 pixels a side and 67108864 pixels in all (such as 8192x8192);\n"
       "      --repeat draws N more times and prints the median CPU time of a redraw";
 
@@ -150,8 +153,25 @@ TRenderOptions ParseOptions(const std::vector<std::string>& args)
     return o;
 }
 
+// A raster chart GDAL reads, alone on the globe and zoomed to.
+void LoadChart(TGlobe4& globe, const std::string& input)
+{
+    TGlobeLayer& layer = globe.LayerStore()->CreateLayer("TGlobeLayer");
+    auto* chart = new TGdalChartObject(&layer.ObjectSource());
+    try {
+        chart->LoadRaster(LibraryFileName(input));
+    } catch (const EGlobeException& e) {
+        throw std::runtime_error(Shown(e.what()));
+    }
+    ZoomToBitmap(globe, *chart);
+}
+
 void LoadInput(TGlobe4& globe, const std::string& input)
 {
+    if (IsGdalChartFile(input)) {
+        LoadChart(globe, input);
+        return;
+    }
     if (!ReaderClassForFile(input).empty()) {
         if (OpenLayerFile(globe, input) < 0)
             throw std::runtime_error("cannot find " + input);
@@ -162,7 +182,8 @@ void LoadInput(TGlobe4& globe, const std::string& input)
     TGXML_Document document;
     if (document.LoadFromFile(input) && !document.Root().ChildElement("TGlobe"))
         throw std::runtime_error(input
-            + ": neither a map file (.lyr, .shp, .mif or a vector file GDAL reads) nor an environment document");
+            + ": neither a map file (.lyr, .shp, .mif, a vector file or raster chart GDAL reads) nor an environment "
+              "document");
     globe.SetEnvironmentFile(input);
     if (globe.EnvironmentFile().empty())
         throw std::runtime_error("cannot read the environment document " + input);

@@ -68,6 +68,15 @@ protected:
         return n;
     }
 
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.path() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
     QTemporaryDir dir;
     QTemporaryDir cache;
     QString world;
@@ -249,13 +258,25 @@ TEST_F(RenderCommandTest, GdalVectorFiles)
     ASSERT_EQ(Run({ geoPackage, png, "--size", "200x150" }), 0) << errors.toStdString();
     EXPECT_GT(CountColour(QImage(png), qRgb(0, 0, 0)), 100) << "the outlines";
 
-    const QString notAMap = dir.path() + "/notas.txt";
-    QFile text(notAMap);
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("lista de compras\n");
-    text.close();
+    const QString notAMap = WriteFile("notas.txt", "lista de compras\n");
     EXPECT_EQ(Run({ notAMap, png }), 1);
     EXPECT_TRUE(errors.contains("notas.txt: neither a map file")) << errors.toStdString();
+}
+
+TEST_F(RenderCommandTest, GdalRasterCharts)
+{
+    const QString geoTiff = QStringLiteral(BRUMEX_TEST_DATA) + "/gdal/utm.tif";
+    ASSERT_EQ(Run({ geoTiff }, "info"), 0) << errors.toStdString();
+    for (const char* line : { "coordinate system: SIRGAS 2000 / UTM zone 23S (EPSG:31983)\n",
+             "pixels: 240x180, on the geographic grid " })
+        EXPECT_TRUE(output.contains(QString::fromUtf8(line))) << output.toStdString();
+    const QString png = TestPicturePath("render-utm-chart");
+    ASSERT_EQ(Run({ geoTiff, png, "--size", "300x200" }), 0) << errors.toStdString();
+    EXPECT_GT(CountColour(QImage(png), qRgb(200, 60, 40)), 1000) << "the bay burnt into the chart";
+
+    const QString damaged = WriteFile("quebrada.tif", QByteArray("II*\0 not a tiff", 15));
+    EXPECT_EQ(Run({ damaged, png }), 1);
+    EXPECT_TRUE(errors.contains("quebrada.tif: arquivo danificado")) << errors.toStdString();
 }
 
 } // namespace
