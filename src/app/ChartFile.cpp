@@ -1,5 +1,6 @@
 #include "app/ChartFile.h"
 
+#include "app/PointFileValues.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -13,10 +14,10 @@ TChartFile ReadChartFile(const std::string& fileName)
     const TIniFile ini(fileName);
     TChartFile chart;
     chart.BitMap = ini.ReadString(SECTION, "BitMap", "");
-    chart.Lon = ini.ReadInteger(SECTION, "Lon", 0);
-    chart.Lat = ini.ReadInteger(SECTION, "Lat", 0);
-    chart.PropX = ini.ReadInteger(SECTION, "PropX", 0);
-    chart.PropY = ini.ReadInteger(SECTION, "PropY", 0);
+    chart.Lon = OptionalInteger(ini, SECTION, "Lon", LONGITUDE, 0);
+    chart.Lat = OptionalInteger(ini, SECTION, "Lat", LATITUDE, 0);
+    chart.PropX = RequiredInteger(ini, SECTION, "PropX", PIXEL_SCALE);
+    chart.PropY = RequiredInteger(ini, SECTION, "PropY", PIXEL_SCALE);
     return chart;
 }
 

@@ -64,7 +64,7 @@ private:
     TGlobeLayer* ChartLayer() const;
     QString ChartFolder() const;
     TBitmapObject* CreateChart(const QString& fileName, const std::string& title);
-    void LoadChartBitmap(TBitmapObject& chart, const QString& bitmap);
+    void LoadChartBitmap(TBitmapObject& chart, const QString& chartFile, const QString& bitmap);
     void KeepChartsUnderImoLayers();
     void RedrawChart();
     void MoveChart(int64_t longitude, int64_t lat);
