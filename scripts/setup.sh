@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
-  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6serialport6
+  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6serialport6 qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-liberation fonts-dejavu-core
   gpsbabel desktop-file-utils
+  libgdal-dev gdal-bin
   clang libclang-rt-dev
 )
 

@@ -1,10 +1,12 @@
-// brumex-tool convert: a shapefile, MIF/MID or layer file to a layer file,
-// keeping titles and presenters. brumex-tool info: what such a file holds.
+// brumex-tool convert: a shapefile, MIF/MID, layer file or any vector file
+// GDAL reads to a layer file, keeping titles and presenters. brumex-tool
+// info: what such a file holds.
 // Both open the file the same way, as a layer of a globe without a window.
 #include "ToolCommand.h"
 #include "ToolGlobe.h"
 #include "ToolText.h"
 
+#include "formats/GdalVectorSource.h"
 #include "formats/GlobeDBFReader.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
@@ -15,6 +17,7 @@
 #include "platform/Cp1252.h"
 #include "view/Colors.h"
 #include "view/GlobeLayer.h"
+#include "view/GlobeUtils.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobePresenterStore.h"
 
@@ -34,6 +37,7 @@ namespace {
 struct TOptions {
     std::vector<std::string> files;
     std::optional<std::string> titleColumn;
+    std::optional<std::string> layerName;
     std::optional<TColor> fill;
     std::optional<TColor> outline;
 };
@@ -70,6 +74,8 @@ TOptions ParseOptions(const std::vector<std::string>& args, const char* usage)
         const bool hasValue = i + 1 < args.size();
         if (arg == "--title-column" && hasValue)
             options.titleColumn = args[++i];
+        else if (arg == "--layer" && hasValue)
+            options.layerName = args[++i];
         else if (arg == "--fill" && hasValue)
             options.fill = ColorOption(arg, args[++i]);
         else if (arg == "--outline" && hasValue)
@@ -97,7 +103,10 @@ std::unique_ptr<TGlobeFileReader> NewReader(TToolGlobe& globe, const std::string
         return std::make_unique<TGlobeMIFReader>(globe);
     if (extension == "lyr")
         return std::make_unique<TGlobeLYRReader>(globe);
-    throw std::invalid_argument(file + ": not a shapefile (.shp), MIF file (.mif) or layer file (.lyr)");
+    if (ReaderClassForFile(file) == "TGdalVectorSource")
+        return std::make_unique<TGdalVectorSource>(globe);
+    throw std::invalid_argument(
+        file + ": not a shapefile (.shp), MIF file (.mif), layer file (.lyr) or vector file GDAL reads");
 }
 
 // A dBASE column by its 0-based number or its name.
@@ -120,6 +129,13 @@ TGlobeLayer& OpenLayer(TToolGlobe& globe, const std::string& file, const TOption
     TGlobeFileReader* reader = owned.release();
     TGlobeLayer& layer = globe.Store().CreateLayer("TGlobeLayer");
     layer.SetObjectSource(reader);
+    auto* gdal = dynamic_cast<TGdalVectorSource*>(reader);
+    if (gdal) {
+        gdal->LayerName = options.layerName.value_or("");
+        gdal->TitleField = options.titleColumn.value_or("");
+    } else if (options.layerName) {
+        throw std::invalid_argument("--layer applies to files read through GDAL only");
+    }
     reader->SetFileName(file);
     try {
         reader->SetActive(true);
@@ -129,10 +145,10 @@ TGlobeLayer& OpenLayer(TToolGlobe& globe, const std::string& file, const TOption
     }
     if (!reader->Active())
         throw std::runtime_error(file + ": no such file");
-    if (options.titleColumn) {
+    if (options.titleColumn && !gdal) {
         auto* shapes = dynamic_cast<TGlobeSHPReader*>(reader);
         if (!shapes)
-            throw std::invalid_argument("--title-column applies to shapefiles only");
+            throw std::invalid_argument("--title-column applies to shapefiles and files read through GDAL");
         shapes->SetTitleColumn(ColumnOf(*shapes, *options.titleColumn));
     }
     return layer;
@@ -182,7 +198,7 @@ void GivePresenters(TGlobeLayer& layer, const TOptions& options)
 }
 
 const char* const ConvertUsage
-    = "convert INPUT OUTPUT.lyr [--title-column COLUMN] [--fill COLOR] [--outline COLOR]";
+    = "convert INPUT OUTPUT.lyr [--layer NAME] [--title-column COLUMN] [--fill COLOR] [--outline COLOR]";
 
 int Convert(const std::vector<std::string>& args)
 {
@@ -262,7 +278,7 @@ TTotals Totals(TGlobeObjectSource& source)
     return totals;
 }
 
-const char* const InfoUsage = "info FILE [--title-column COLUMN]";
+const char* const InfoUsage = "info FILE [--layer NAME] [--title-column COLUMN]";
 
 int Info(const std::vector<std::string>& args)
 {
@@ -274,6 +290,11 @@ int Info(const std::vector<std::string>& args)
     TGlobeObjectSource& source = layer.ObjectSource();
     const TTotals totals = Totals(source);
     std::printf("%s: %s\n", Shown(options.files[0]).c_str(), source.ClassName().c_str());
+    if (const auto* gdal = dynamic_cast<const TGdalVectorSource*>(&source)) {
+        std::printf("layer: %s (%d in the file)\n", Shown(source.Name).c_str(), gdal->LayerCount());
+        std::printf("coordinate system: %s\n", Shown(gdal->CoordinateSystem()).c_str());
+        std::printf("title attribute: %s\n", Shown(gdal->TitleFieldInUse()).c_str());
+    }
     std::printf("objects: %d (closed %d, open %d, points %d, empty %d)\n", source.Count(), totals.closed,
         totals.open, totals.points, totals.hidden);
     for (const auto& [name, count] : totals.classes)
@@ -296,10 +317,14 @@ int Info(const std::vector<std::string>& args)
 
 const ToolCommandRegistrar convertCommand("convert", WithShownErrors(Convert),
     std::string("  ") + ConvertUsage
-        + "\n      a shapefile (.shp), MIF (.mif) or layer file (.lyr) as a layer file; COLUMN is a"
-          "\n      dBASE column number or name giving the titles; --fill and --outline (#RRGGBB or"
-          "\n      a colour name such as navy) give every object one presenter");
+        + "\n      a shapefile (.shp), MIF (.mif), layer file (.lyr) or vector file GDAL reads"
+          "\n      (.gpkg, .geojson, .kml, .gpx, ...) as a layer file; NAME is the GDAL layer (the"
+          "\n      first with features by default); COLUMN is a dBASE column number or name, or the"
+          "\n      attribute, giving the titles; --fill and --outline (#RRGGBB or a colour name such"
+          "\n      as navy) give every object one presenter");
 const ToolCommandRegistrar infoCommand("info", WithShownErrors(Info),
-    std::string("  ") + InfoUsage + "\n      counts, classes, extent (MER) and presenters of such a file");
+    std::string("  ") + InfoUsage
+        + "\n      counts, classes, extent (MER) and presenters of such a file, and the layer,"
+          "\n      coordinate system and title attribute of one read through GDAL");
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ToolCommand.h"
 #include "ToolText.h"
 
+#include "formats/GdalVectorSource.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeMIFReader.h"
 #include "formats/GlobeSHPReader.h"
@@ -165,8 +166,8 @@ void CheckEnvironmentDocument(const std::string& input)
         throw Refusal(input, QStringLiteral("o arquivo não existe ou não pode ser lido."));
     const TGXML_Element* globe = document.Root().ChildElement("TGlobe");
     if (!globe)
-        throw Refusal(input, QStringLiteral("não é um layer (.lyr, .shp, .mif) nem um documento de ambiente "
-                                            "(não tem o elemento <TGlobe>)."));
+        throw Refusal(input, QStringLiteral("não é um mapa (.lyr, .shp, .mif ou um arquivo vetorial que o GDAL lê) "
+                                            "nem um documento de ambiente (não tem o elemento <TGlobe>)."));
     const TGXML_Element* store = globe->ChildElement("LayerStore");
     if (!store || !store->ChildElement("Layer"))
         throw Refusal(input, QStringLiteral("o documento de ambiente não tem nenhum layer."));
@@ -279,6 +280,7 @@ int Render(const std::vector<std::string>& args)
     RegisterLayerFileClasses();
     RegisterSHPReader();
     RegisterMIFReader();
+    RegisterGdalVectorSource();
     TGlobe4 globe;
     globe.SetScrollBars(TScrollStyle::ssNone);
     globe.setAttribute(Qt::WA_DontShowOnScreen);

@@ -1,12 +1,28 @@
 #include "app/BrumexApplication.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 TBrumexApplication::TBrumexApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     SetIdentity();
+    InstallPortugueseTexts();
+}
+
+void TBrumexApplication::InstallPortugueseTexts()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!m_qtTexts.load(QStringLiteral("qtbase_pt_BR"), folder)) {
+        std::fprintf(stderr,
+            "Brumex: as traduções do Qt para o português (qtbase_pt_BR.qm em %s) não foram encontradas; "
+            "os botões e diálogos padrão aparecerão em inglês. Instale o pacote qt6-translations-l10n.\n",
+            qUtf8Printable(folder));
+        return;
+    }
+    installTranslator(&m_qtTexts);
 }
 
 void TBrumexApplication::SetIdentity()

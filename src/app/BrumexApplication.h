@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <functional>
 
 class TBrumexApplication : public QApplication {
@@ -21,9 +22,15 @@ public:
     // per-user data folder.
     static void SetIdentity();
 
+    // Qt's own texts (standard buttons, file, colour and font dialogs) in
+    // Brazilian Portuguese whatever the system locale. Says on standard error,
+    // once, when the translations are not installed.
+    void InstallPortugueseTexts();
+
 private:
     void ReportFailure(const QString& message);
 
+    QTranslator m_qtTexts;
     TFailureReporter m_reporter;
     bool m_reporting = false;
 };

@@ -3,6 +3,7 @@
 #include "app/WaypointIcons.h"
 
 #include "formats/GlobeLYRReader.h"
+#include "formats/GdalVectorSource.h"
 #include "formats/GlobeMIFReader.h"
 #include "formats/GlobeSHPReader.h"
 #include "geo/GeoDataObject.h"
@@ -140,6 +141,7 @@ void RegisterFileReaders()
     RegisterLayerFileClasses();
     RegisterSHPReader();
     RegisterMIFReader();
+    RegisterGdalVectorSource();
 }
 
 std::string LayerNameOf(const TGlobeObject& object)

@@ -7,6 +7,7 @@
 #include "app/LayerSave.h"
 #include "app/StringGrid.h"
 #include "app/Vars.h"
+#include "formats/GdalVectorSource.h"
 #include "formats/GlobeLYRWriter.h"
 #include "platform/Cp1252.h"
 #include "view/Colors.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,6 +54,31 @@ QString WithLayerExtension(const QString& path)
         : path + QStringLiteral(".Lyr");
 }
 
+// The readers' own messages already say that the file could not be opened.
+QString NotOpenedText(const QString& file, const std::exception& e)
+{
+    const QString reason = ErrorText(e);
+    const QString opening = QStringLiteral("Não foi possível abrir ") + file;
+    return reason.startsWith(opening) ? reason : opening + QStringLiteral(":\n") + reason;
+}
+
+QString GdalPatterns()
+{
+    QStringList patterns;
+    for (const std::string& extension : GdalVectorExtensions())
+        patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString AskForLayer(QWidget* parent, const QString& file, const QStringList& layers)
+{
+    bool ok = false;
+    const QString layer = QInputDialog::getItem(parent, QStringLiteral("Escolha a camada"),
+        QStringLiteral("O arquivo %1 tem várias camadas. Qual delas abrir?").arg(QFileInfo(file).fileName()),
+        layers, 0, false, &ok);
+    return ok ? layer : QString();
+}
+
 TColor PresenterFill(const TGlobePresenter* presenter)
 {
     if (const auto* poly = dynamic_cast<const TPolyPresenter*>(presenter))
@@ -70,6 +97,8 @@ TLayerTools::TLayerTools(TFormBrumex& form)
             ? dialog.selectedFiles().constFirst()
             : QString();
     })
+    , ChooseFileLayer(
+          [&form](const QString& file, const QStringList& layers) { return AskForLayer(&form, file, layers); })
     , m_form(form)
     , m_closedBin(form.ImageLataLixoV->pixmap())
 {
@@ -105,26 +134,34 @@ void TLayerTools::AbrirLayerExecute()
     dialog.setWindowTitle(QStringLiteral("Selecione o layer desejado"));
     dialog.setDirectory(TAppPaths::Resolve(Vars.DirLayers));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    // Shapefiles and MIF files open as layers too.
+    // Shapefiles, MIF files and whatever vector file GDAL reads open as layers too.
+    const QString gdalPatterns = GdalPatterns();
     dialog.setNameFilters({ QStringLiteral("Layers (*.Lyr)"), QStringLiteral("Shapefiles (*.shp)"),
-        QStringLiteral("MapInfo (*.mif)"), QStringLiteral("Todos os mapas (*.Lyr *.shp *.mif)") });
+        QStringLiteral("MapInfo (*.mif)"), QStringLiteral("Outros formatos (GDAL) (%1)").arg(gdalPatterns),
+        QStringLiteral("Todos os mapas (*.Lyr *.shp *.mif %1)").arg(gdalPatterns) });
     dialog.selectFile(QString());
     const QString file = RunFileDialog(dialog);
     if (file.isEmpty())
         return;
+    TFileLayer chosen;
+    if (!ChooseLayerOfFile(file, chosen))
+        return;
     TGlobeLayerStore& store = *Globe().LayerStore();
-    if (store.LayerByName(toCp1252(QFileInfo(file).fileName())))
+    if (store.LayerByName(chosen.sourceName))
         return;
     const int before = store.Count();
     int index = -1;
     try {
-        index = OpenLayerFile(Globe(), toCp1252(file));
+        index = OpenLayerFile(Globe(), toCp1252(file), [&chosen](TGlobeFileReader& reader) {
+            if (auto* gdal = dynamic_cast<TGdalVectorSource*>(&reader))
+                gdal->LayerName = chosen.gdalLayer;
+        });
     } catch (const std::exception& e) {
         // A file that cannot be read leaves no half-opened layer behind.
         while (store.Count() > before)
             store.DeleteLayer(store.Layers(store.Count() - 1));
         ShowLayers();
-        ShowError(&m_form, QStringLiteral("Não foi possível abrir ") + file + QStringLiteral(":\n") + ErrorText(e));
+        ShowError(&m_form, NotOpenedText(file, e));
         return;
     }
     if (index < 0) {
@@ -135,6 +172,32 @@ void TLayerTools::AbrirLayerExecute()
     MoveBelowSpecialLayers(layer);
     ZoomToLayer(layer);
     ShowLayers();
+}
+
+bool TLayerTools::ChooseLayerOfFile(const QString& file, TFileLayer& chosen)
+{
+    const std::string fileName = toCp1252(file);
+    chosen.sourceName = toCp1252(QFileInfo(file).fileName());
+    if (ReaderClassForFile(fileName) != "TGdalVectorSource")
+        return true;
+    std::vector<std::string> names;
+    try {
+        names = GdalVectorLayerNames(fileName);
+    } catch (const std::exception& e) {
+        ShowError(&m_form, NotOpenedText(file, e));
+        return false;
+    }
+    if (names.size() <= 1)
+        return true;
+    QStringList layers;
+    for (const std::string& name : names)
+        layers << fromCp1252(name);
+    const QString layer = ChooseFileLayer(file, layers);
+    if (layer.isEmpty())
+        return false;
+    chosen.gdalLayer = toCp1252(layer);
+    chosen.sourceName = GdalSourceName(fileName, chosen.gdalLayer, static_cast<int>(names.size()));
+    return true;
 }
 
 void TLayerTools::MoveBelowSpecialLayers(TGlobeLayer& layer)

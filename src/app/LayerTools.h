@@ -67,6 +67,9 @@ public:
     // Shows a file dialog set up by a command; the chosen file, or empty
     // when the user cancelled.
     std::function<QString(QFileDialog&)> RunFileDialog;
+    // Asks which of the file's layers to open; the chosen name, or empty
+    // when the user cancelled.
+    std::function<QString(const QString& file, const QStringList& layers)> ChooseFileLayer;
 
     // Writes the layer file and clears the layer's mark; false (after telling
     // the user) when it was not written.
@@ -91,6 +94,13 @@ private:
     // One row per layer; repaints.
     void ShowLayers();
     void ShowWaypointPanel(const TGlobeLayer* layer);
+    struct TFileLayer {
+        std::string gdalLayer; // empty: the reader's choice
+        std::string sourceName; // the name the opened layer will have
+    };
+    // Asks which layer to open when the file holds several; false when the
+    // user cancelled or the file cannot be read (after saying why).
+    bool ChooseLayerOfFile(const QString& file, TFileLayer& chosen);
     // Lowers the layer's index while the layer below it is a special layer.
     void MoveBelowSpecialLayers(TGlobeLayer& layer);
     void SelectLayerRow(int row);

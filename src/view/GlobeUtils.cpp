@@ -11,6 +11,13 @@
 #include <QFileInfo>
 #include <QString>
 
+const std::vector<std::string>& GdalVectorExtensions()
+{
+    static const std::vector<std::string> extensions = { "gpkg", "geojson", "json", "geojsonl", "kml", "kmz",
+        "gpx", "fgb", "gml", "csv", "osm", "pbf", "sqlite", "tab", "dxf", "gmt", "ods", "xlsx" };
+    return extensions;
+}
+
 std::string ReaderClassForFile(const std::string& fileName)
 {
     const QString suffix = QFileInfo(QString::fromStdString(fileName)).suffix().toUpper();
@@ -20,10 +27,15 @@ std::string ReaderClassForFile(const std::string& fileName)
         return "TGlobeSHPReader";
     if (suffix == QLatin1String("MIF"))
         return "TGlobeMIFReader";
+    const std::string lower = suffix.toLower().toStdString();
+    for (const std::string& extension : GdalVectorExtensions())
+        if (lower == extension)
+            return "TGdalVectorSource";
     return {};
 }
 
-int OpenLayerFile(TGlobe4& globe, const std::string& fileName)
+int OpenLayerFile(
+    TGlobe4& globe, const std::string& fileName, const std::function<void(TGlobeFileReader&)>& configure)
 {
     if (globe.FindDataFile(fileName).empty())
         return -1;
@@ -35,6 +47,8 @@ int OpenLayerFile(TGlobe4& globe, const std::string& fileName)
         auto* reader = dynamic_cast<TGlobeFileReader*>(source.get());
         if (!reader)
             throw EGlobeException("Class " + Excerpt(readerClass) + " is not a file reader");
+        if (configure)
+            configure(*reader);
         reader->SetFileName(fileName);
         layer.SetObjectSource(source.release());
     }

@@ -1,5 +1,10 @@
 #include "app/BrumexApplication.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -51,6 +56,29 @@ TEST(BrumexApplication, IdentityPlacesTheSettings)
 {
     EXPECT_EQ(QCoreApplication::organizationName(), "Morvenko");
     EXPECT_EQ(QCoreApplication::applicationName(), "Brumex");
+}
+
+// Qt's own dialogs speak the program's language, whatever the system locale
+// (the tests run under C.UTF-8).
+TEST(BrumexApplication, QtsOwnDialogsArePortuguese)
+{
+    QMessageBox question(QMessageBox::Question, "Brumex", "Salvar?",
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QStringList buttons;
+    for (const QMessageBox::StandardButton button : { QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel })
+        buttons << question.button(button)->text();
+    EXPECT_EQ(buttons, QStringList({ "&Sim", "&Não", "Cancelar" }));
+
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (const QLabel* label : files.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains("Procurar em:")) << labels.join('|').toStdString();
+    EXPECT_FALSE(labels.contains("Look in:"));
+    const auto* box = files.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), "Cancelar");
 }
 
 int main(int argc, char** argv)

@@ -202,7 +202,10 @@ TEST_F(LayerToolsTest, OpenDialogOffersLayersShapefilesAndMifFiles)
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0],
         "Selecione o layer desejado|Layers (*.Lyr);Shapefiles (*.shp);MapInfo (*.mif);"
-        "Todos os mapas (*.Lyr *.shp *.mif)|"
+        "Outros formatos (GDAL) (*.gpkg *.geojson *.json *.geojsonl *.kml *.kmz *.gpx *.fgb *.gml *.csv *.osm "
+        "*.pbf *.sqlite *.tab *.dxf *.gmt *.ods *.xlsx);"
+        "Todos os mapas (*.Lyr *.shp *.mif *.gpkg *.geojson *.json *.geojsonl *.kml *.kmz *.gpx *.fgb *.gml "
+        "*.csv *.osm *.pbf *.sqlite *.tab *.dxf *.gmt *.ods *.xlsx)|"
             + QDir(folder).absolutePath() + "|");
     EXPECT_EQ(Store().Count(), 5);
 
@@ -210,6 +213,53 @@ TEST_F(LayerToolsTest, OpenDialogOffersLayersShapefilesAndMifFiles)
         ASSERT_TRUE(QFile::copy(QStringLiteral(BRUMEX_TEST_DATA "/naturalearth/ne_110m_countries") + suffix,
             folder + "/paises" + suffix));
     EXPECT_GT(Open(folder + "/paises.shp").ObjectSource().Count(), 100);
+}
+
+TEST_F(LayerToolsTest, AFileOfSeveralLayersAsksWhichOneToOpen)
+{
+    const QString file = folder + "/mapa.gpkg";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRUMEX_TEST_DATA "/gdal/mapa.gpkg"), file));
+    QStringList offered;
+    QString answer;
+    tools().ChooseFileLayer = [&](const QString& asked, const QStringList& layers) {
+        offered << asked + "|" + layers.join(",");
+        return answer;
+    };
+    ChooseFile(file);
+    form->AbrirLayer->trigger();
+    EXPECT_EQ(offered, QStringList { file + "|feicoes,pontos" });
+    EXPECT_EQ(Store().Count(), 5) << "cancelled";
+
+    answer = "pontos";
+    ChooseFile(file);
+    form->AbrirLayer->trigger();
+    TGlobeLayer* layer = Store().LayerByName("mapa.gpkg:pontos");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->ObjectSource().Count(), 1);
+    EXPECT_EQ(fromCp1252(layer->ObjectSource().GetObject(0).Title), "Rio de Janeiro");
+
+    // The other layer of the file opens beside it; the same one only once.
+    answer = "feicoes";
+    ChooseFile(file);
+    form->AbrirLayer->trigger();
+    ChooseFile(file);
+    form->AbrirLayer->trigger();
+    EXPECT_EQ(Names().filter("mapa.gpkg"), (QStringList { "mapa.gpkg:pontos", "mapa.gpkg:feicoes" }));
+    EXPECT_EQ(Store().LayerByName("mapa.gpkg:feicoes")->ObjectSource().Count(), 5);
+
+    // A damaged file is named with GDAL's reason, before any question.
+    QFile damaged(folder + "/quebrado.gpkg");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(ReadAll(file).left(20000));
+    damaged.close();
+    offered.clear();
+    ChooseFile(damaged.fileName());
+    Answer(QMessageBox::Ok);
+    form->AbrirLayer->trigger();
+    EXPECT_TRUE(offered.isEmpty());
+    ASSERT_EQ(Asked().size(), 1);
+    EXPECT_TRUE(Asked()[0].startsWith("Erro!|Não foi possível abrir " + damaged.fileName() + ": arquivo danificado"))
+        << Asked()[0].toStdString();
 }
 
 TEST_F(LayerToolsTest, UnreadableFileLeavesNoLayerAndSaysWhy)

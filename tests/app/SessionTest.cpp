@@ -272,6 +272,32 @@ TEST_F(SessionTest, AShapefileLayerIsSavedAsALayerFileTheUserNames)
     EXPECT_EQ(Layers().LayerByName("paises.lyr")->ObjectSource().Count(), count - 1);
 }
 
+TEST_F(SessionTest, AGeoPackageLayerComesBackAndIsSavedAsALayerFile)
+{
+    const QString geoPackage = folder + "/mapa.gpkg";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRUMEX_TEST_DATA "/gdal/mapa.gpkg"), geoPackage));
+    Start();
+    form->LayerTools().ChooseFileLayer = [](const QString&, const QStringList&) { return QString("pontos"); };
+    files << geoPackage;
+    form->AbrirLayer->trigger();
+    ASSERT_EQ(UserLayers(), QStringList { "mapa.gpkg:pontos" });
+    ASSERT_TRUE(Eventually([] { return Environment().contains("GdalLayer=\"pontos\""); }));
+
+    Restart();
+    ASSERT_EQ(UserLayers(), QStringList { "mapa.gpkg:pontos" });
+    TGlobeLayer& layer = *Layers().LayerByName("mapa.gpkg:pontos");
+    EXPECT_EQ(Titles(layer), QStringList { "Rio de Janeiro" });
+
+    const QByteArray before = ReadAll(geoPackage);
+    files << folder + "/rio.lyr";
+    layer.SetModified(true);
+    Save(layer);
+    EXPECT_EQ(dialogs.constLast(), "Salvar o layer mapa.gpkg:pontos como");
+    EXPECT_EQ(layer.Name(), "rio.lyr");
+    EXPECT_EQ(Titles(layer), QStringList { "Rio de Janeiro" });
+    EXPECT_EQ(ReadAll(geoPackage), before) << "the GeoPackage is never written";
+}
+
 TEST_F(SessionTest, ASystemCloseKeepsUnsavedChangesForTheNextStart)
 {
     const struct {

@@ -190,7 +190,8 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
     QByteArray random(4096, '\0');
     for (int i = 0; i < random.size(); ++i)
         random[i] = static_cast<char>((i * 7919) >> 3);
-    const QString notDrawable = ": não é um layer (.lyr, .shp, .mif) nem um documento de ambiente (não tem o elemento <TGlobe>).";
+    const QString notDrawable = ": não é um mapa (.lyr, .shp, .mif ou um arquivo vetorial que o GDAL lê) nem um "
+                                "documento de ambiente (não tem o elemento <TGlobe>).";
     const QString noLayer = ": o documento de ambiente não tem nenhum layer.";
     const QString noneOpened = ": nenhum layer do documento de ambiente pôde ser aberto.";
     const struct {
@@ -326,6 +327,38 @@ TEST_F(RenderCommandTest, ConvertTakesColourNames)
     EXPECT_TRUE(errors.endsWith("brumex-tool convert: --outline: 'marine' is not a colour (#RRGGBB, a name such "
                                 "as navy or clNavy, or $00BBGGRR)\n"))
         << errors.toStdString();
+}
+
+// Vector files GDAL reads: described, converted and drawn like the others;
+// a file that is no map is refused instead of drawn as an empty globe.
+TEST_F(RenderCommandTest, GdalVectorFiles)
+{
+    const QString geoPackage = QStringLiteral(BRUMEX_TEST_DATA) + "/gdal/mapa.gpkg";
+    ASSERT_EQ(Run({ geoPackage }, "info"), 0) << errors.toStdString();
+    for (const char* line : { "layer: mapa.gpkg:feicoes (2 in the file)\n",
+             "coordinate system: SIRGAS 2000 / UTM zone 23S (EPSG:31983)\n",
+             "objects: 5 (closed 2, open 2, points 1, empty 1)\n", "title: Ilhas\n" })
+        EXPECT_TRUE(output.contains(QString::fromUtf8(line))) << output.toStdString();
+    ASSERT_EQ(Run({ geoPackage, "--layer", "pontos" }, "info"), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains("objects: 1 ")) << output.toStdString();
+
+    const QString layer = dir.path() + "/mapa.lyr";
+    ASSERT_EQ(Run({ geoPackage, layer, "--title-column", "codigo" }, "convert"), 0) << errors.toStdString();
+    EXPECT_EQ(output, dir.path() + "/mapa.lyr: 4 objects (1 empty objects left out)\n");
+    ASSERT_EQ(Run({ layer }, "info"), 0);
+    EXPECT_TRUE(output.contains("title: 3\n")) << output.toStdString();
+
+    const QString png = dir.path() + "/mapa.png";
+    ASSERT_EQ(Run({ geoPackage, png, "--size", "200x150" }), 0) << errors.toStdString();
+    EXPECT_GT(CountColour(QImage(png), qRgb(0, 0, 0)), 100) << "the outlines";
+
+    const QString notAMap = dir.path() + "/notas.txt";
+    QFile text(notAMap);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("lista de compras\n");
+    text.close();
+    EXPECT_EQ(Run({ notAMap, png }), 1);
+    EXPECT_TRUE(errors.contains("notas.txt: não é um mapa")) << errors.toStdString();
 }
 
 } // namespace
