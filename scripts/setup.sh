@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool fonts-liberation fonts-dejavu-core
   gpsbabel desktop-file-utils
   libgdal-dev gdal-bin
+  gpsd gpsd-clients
   clang libclang-rt-dev
 )
 

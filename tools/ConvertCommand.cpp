@@ -6,6 +6,7 @@
 #include "ToolGlobe.h"
 #include "ToolText.h"
 
+#include "formats/GdalRasterChart.h"
 #include "formats/GdalVectorSource.h"
 #include "formats/GlobeDBFReader.h"
 #include "formats/GlobeLYRReader.h"
@@ -280,11 +281,38 @@ TTotals Totals(TGlobeObjectSource& source)
 
 const char* const InfoUsage = "info FILE [--layer NAME] [--title-column COLUMN]";
 
+void PrintMER(const TMER& mer)
+{
+    std::printf("MER: %s %s to %s %s (Left %d, Bottom %d, Width %d, Height %d)\n",
+        Degrees(mer.Left, 'E', 'W').c_str(), Degrees(mer.Bottom, 'N', 'S').c_str(),
+        Degrees(int64_t { mer.Left } + mer.Width, 'E', 'W').c_str(),
+        Degrees(int64_t { mer.Bottom } + mer.Height, 'N', 'S').c_str(), mer.Left, mer.Bottom, mer.Width,
+        mer.Height);
+}
+
+// A raster chart: where GDAL's warp puts it on the geographic grid.
+int ChartInfo(const std::string& file)
+{
+    TToolGlobe globe;
+    TGlobeLayer& layer = globe.Store().CreateLayer("TGlobeLayer");
+    auto* chart = new TGdalChartObject(&layer.ObjectSource());
+    chart->LoadRaster(file);
+    const TChartGeoreference& place = chart->Georeference();
+    std::printf("%s: %s\n", Shown(file).c_str(), chart->ClassName().c_str());
+    std::printf("coordinate system: %s\n", Shown(place.coordinateSystem).c_str());
+    std::printf("pixels: %dx%d, on the geographic grid %dx%d of %d x %d GlobeUnits\n", place.sourceWidth,
+        place.sourceHeight, place.width, place.height, chart->GlobeUnitsPerXPixel(), chart->GlobeUnitsPerYPixel());
+    PrintMER(chart->GetMER());
+    return 0;
+}
+
 int Info(const std::vector<std::string>& args)
 {
     const TOptions options = ParseOptions(args, InfoUsage);
     if (options.files.size() != 1)
         throw std::invalid_argument(std::string("usage: ") + InfoUsage);
+    if (IsGdalChartFile(options.files[0]))
+        return ChartInfo(options.files[0]);
     TToolGlobe globe;
     TGlobeLayer& layer = OpenLayer(globe, options.files[0], options);
     TGlobeObjectSource& source = layer.ObjectSource();
@@ -301,12 +329,7 @@ int Info(const std::vector<std::string>& args)
         std::printf("class %s: %d\n", name.c_str(), count);
     std::printf("chains: %lld, vertices: %lld\n", static_cast<long long>(totals.chains),
         static_cast<long long>(totals.vertices));
-    const TMER mer = source.GetSourceMER();
-    std::printf("MER: %s %s to %s %s (Left %d, Bottom %d, Width %d, Height %d)\n",
-        Degrees(mer.Left, 'E', 'W').c_str(), Degrees(mer.Bottom, 'N', 'S').c_str(),
-        Degrees(int64_t { mer.Left } + mer.Width, 'E', 'W').c_str(),
-        Degrees(int64_t { mer.Bottom } + mer.Height, 'N', 'S').c_str(), mer.Left, mer.Bottom, mer.Width,
-        mer.Height);
+    PrintMER(source.GetSourceMER());
     std::printf("presenters: %d\n", source.Presenters().Count());
     for (int i = 0; i < source.Presenters().Count(); ++i)
         std::printf("  %s\n", Shown(PresenterText(source.Presenters().Presenters(i))).c_str());
@@ -325,6 +348,7 @@ const ToolCommandRegistrar convertCommand("convert", WithShownErrors(Convert),
 const ToolCommandRegistrar infoCommand("info", WithShownErrors(Info),
     std::string("  ") + InfoUsage
         + "\n      counts, classes, extent (MER) and presenters of such a file, and the layer,"
-          "\n      coordinate system and title attribute of one read through GDAL");
+          "\n      coordinate system and title attribute of one read through GDAL; for a raster chart"
+          "\n      GDAL reads (.tif, .kap, ...), its coordinate system, size and place on the globe");
 
 } // namespace

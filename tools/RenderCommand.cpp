@@ -4,6 +4,7 @@
 #include "ToolCommand.h"
 #include "ToolText.h"
 
+#include "formats/GdalRasterChart.h"
 #include "formats/GdalVectorSource.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeMIFReader.h"
@@ -16,6 +17,7 @@
 #include "platform/SaveFile.h"
 #include "view/GlobeCanvas.h"
 #include "view/Globe4.h"
+#include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeUtils.h"
 #include "view/LoadFailureText.h"
@@ -39,7 +41,8 @@ const char* const USAGE
     = "  render INPUT OUTPUT.png [--size WxH] [--projection TSphericalPrj|TCartesianPrj|TMercatorPrj]\n"
       "         [--center LONG,LAT] [--altitude NM | --scale PIXELS_PER_GU] [--rotation X,Y,Z]\n"
       "         [--graticule none|behind|front] [--transparent] [--repeat N]\n"
-      "      INPUT is a layer file (.lyr, .shp, .mif) or an environment document; the picture\n"
+      "      INPUT is a layer file (.lyr, .shp, .mif, or a vector file GDAL reads), a raster\n"
+      "      chart GDAL reads (.tif, .kap, .png with a world file...) or an environment document; the picture\n"
       "      has at most 20000 pixels a side and 67108864 pixels in all (such as 8192x8192);\n"
       "      --repeat draws N more times and prints the median CPU time of a redraw";
 
@@ -166,8 +169,8 @@ void CheckEnvironmentDocument(const std::string& input)
         throw Refusal(input, QStringLiteral("o arquivo não existe ou não pode ser lido."));
     const TGXML_Element* globe = document.Root().ChildElement("TGlobe");
     if (!globe)
-        throw Refusal(input, QStringLiteral("não é um mapa (.lyr, .shp, .mif ou um arquivo vetorial que o GDAL lê) "
-                                            "nem um documento de ambiente (não tem o elemento <TGlobe>)."));
+        throw Refusal(input, QStringLiteral("não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster "
+                                            "que o GDAL lê) nem um documento de ambiente (não tem o elemento <TGlobe>)."));
     const TGXML_Element* store = globe->ChildElement("LayerStore");
     if (!store || !store->ChildElement("Layer"))
         throw Refusal(input, QStringLiteral("o documento de ambiente não tem nenhum layer."));
@@ -193,8 +196,23 @@ void LoadEnvironment(TGlobe4& globe, const std::string& input)
         throw Refusal(input, QStringLiteral("nenhum layer do documento de ambiente pôde ser aberto."));
 }
 
+// A raster chart GDAL reads, alone on the globe and zoomed to.
+void LoadChart(TGlobe4& globe, const std::string& input)
+{
+    TGlobeLayer& layer = globe.LayerStore()->CreateLayer("TGlobeLayer");
+    auto* chart = new TGdalChartObject(&layer.ObjectSource());
+    try {
+        chart->LoadRaster(LibraryFileName(input));
+    } catch (const EGlobeException& e) {
+        throw std::runtime_error(Shown(e.what()));
+    }
+    ZoomToBitmap(globe, *chart);
+}
+
 void LoadInput(TGlobe4& globe, const std::string& input)
 {
+    if (IsGdalChartFile(input))
+        return LoadChart(globe, input);
     if (ReaderClassForFile(input).empty())
         return LoadEnvironment(globe, input);
     try {

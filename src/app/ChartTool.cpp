@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/ChartFile.h"
+#include "formats/GdalRasterChart.h"
 #include "app/ClickDispatcher.h"
 #include "app/EditMask.h"
 #include "app/FormBrumex.h"
@@ -120,7 +121,12 @@ void TChartTool::AbrirCartaBMPExecute()
     QFileDialog& dialog = *m_form.ODBrumex;
     dialog.setWindowTitle(QStringLiteral("Selecione a Carta (BitMap) desejada"));
     dialog.setDirectory(ChartFolder());
-    dialog.setNameFilter(QStringLiteral("Cartas em Formato BitMap (*.Carta)"));
+    QStringList rasters;
+    for (const std::string& extension : GdalChartExtensions())
+        rasters << QStringLiteral("*.") + QString::fromStdString(extension);
+    dialog.setNameFilters({ QStringLiteral("Cartas em Formato BitMap (*.Carta)"),
+        QStringLiteral("Cartas georreferenciadas (GDAL) (%1)").arg(rasters.join(QLatin1Char(' '))),
+        QStringLiteral("Todas as cartas (*.Carta %1)").arg(rasters.join(QLatin1Char(' '))) });
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.selectFile(QString());
@@ -169,6 +175,9 @@ TBitmapObject* TChartTool::MostraCarta(const QString& fileName)
 
 TBitmapObject* TChartTool::CreateChart(const QString& fileName, const std::string& title)
 {
+    // A raster GDAL reads, chosen itself or named by a chart file, places itself.
+    if (IsGdalChartFile(toCp1252(fileName)))
+        return CreateGdalChart(fileName, title);
     TChartFile file;
     try {
         if (!QFileInfo(fileName).isFile())
@@ -179,16 +188,37 @@ TBitmapObject* TChartTool::CreateChart(const QString& fileName, const std::strin
             QStringLiteral("A carta não pôde ser lida:\n") + fileName + QLatin1Char('\n') + fromCp1252(e.what()));
         return nullptr;
     }
-    TGlobeLayer& layer = *ChartLayer();
-    TGlobeObjectSource& source = layer.ObjectSource();
-    source.Name = layer.Name();
-    auto* chart = new TBitmapObject(&source);
+    if (IsGdalChartFile(file.BitMap))
+        return CreateGdalChart(ChartFolder() + QLatin1Char('/') + fromCp1252(file.BitMap), title);
+    auto* chart = new TBitmapObject(&ChartSource());
     chart->Title = title;
     chart->SetCentroid(MakeGeoPoint(file.Lon, file.Lat));
     chart->SetGlobeUnitsPerPixel(1, file.PropX);
     chart->SetGlobeUnitsPerPixel(2, file.PropY);
     LoadChartBitmap(*chart, fileName, fromCp1252(file.BitMap));
     chart->SetTransparentColor(WHITE);
+    return chart;
+}
+
+TGlobeObjectSource& TChartTool::ChartSource()
+{
+    TGlobeLayer& layer = *ChartLayer();
+    TGlobeObjectSource& source = layer.ObjectSource();
+    source.Name = layer.Name();
+    return source;
+}
+
+TBitmapObject* TChartTool::CreateGdalChart(const QString& rasterFile, const std::string& title)
+{
+    auto* chart = new TGdalChartObject(&ChartSource());
+    try {
+        chart->LoadRaster(toCp1252(rasterFile));
+    } catch (const std::exception& e) {
+        delete chart;
+        QMessageBox::warning(&m_form, QStringLiteral("Erro!"), fromCp1252(e.what()));
+        return nullptr;
+    }
+    chart->Title = title;
     return chart;
 }
 
@@ -301,9 +331,31 @@ void TChartTool::FillChartEditor()
     for (QLineEdit* edit : panel.ChartFields())
         edit->setEnabled(chart);
     // Without a chart the buttons would act on nothing.
-    for (QWidget* button : std::initializer_list<QWidget*> { panel.BtArqBMP, panel.BtCentrBMPOK, panel.BtInserBMP,
-             panel.CarCentrDirEsq, panel.CarCentrSobDes, panel.BtDistBMPOK, panel.BtDistBMP, panel.BtSalvaBMP })
+    for (QWidget* button : panel.ChartButtons())
         button->setEnabled(chart);
+    ShowGeoreference(dynamic_cast<const TGdalChartObject*>(chart));
+}
+
+// A chart read through GDAL lies where its file says: its place and scales
+// are shown, not edited.
+void TChartTool::ShowGeoreference(const TGdalChartObject* chart)
+{
+    TPanelBasicosBMP& panel = *m_form.PanelBasicosBMP;
+    panel.LabGeorrefBMP->setVisible(chart);
+    if (!chart)
+        return;
+    const TChartGeoreference& place = chart->Georeference();
+    panel.LabGeorrefBMP->setText(
+        QStringLiteral("Posição dada pelo arquivo:\n%1\n%2 × %3 pixels (%4 × %5 na grade geográfica)")
+            .arg(fromCp1252(place.coordinateSystem))
+            .arg(place.sourceWidth)
+            .arg(place.sourceHeight)
+            .arg(place.width)
+            .arg(place.height));
+    for (QLineEdit* edit : panel.ChartFields())
+        edit->setEnabled(edit == panel.EdNomeBMP);
+    for (QWidget* button : panel.ChartButtons())
+        button->setEnabled(false);
 }
 
 void TChartTool::RedrawChart()

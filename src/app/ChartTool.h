@@ -9,6 +9,8 @@
 #include <QString>
 
 class TBitmapObject;
+class TGdalChartObject;
+class TGlobeObjectSource;
 class TClickDispatcher;
 class TFormBrumex;
 class TGlobeLayer;
@@ -64,6 +66,12 @@ private:
     TGlobeLayer* ChartLayer() const;
     QString ChartFolder() const;
     TBitmapObject* CreateChart(const QString& fileName, const std::string& title);
+    // A chart from a raster GDAL reads; null (after saying why) when it
+    // cannot be read.
+    TBitmapObject* CreateGdalChart(const QString& rasterFile, const std::string& title);
+    // The source of layer "Cartas", named after it.
+    TGlobeObjectSource& ChartSource();
+    void ShowGeoreference(const TGdalChartObject* chart);
     void LoadChartBitmap(TBitmapObject& chart, const QString& chartFile, const QString& bitmap);
     void KeepChartsUnderImoLayers();
     void RedrawChart();

@@ -208,6 +208,7 @@ void TFormBrumex::ConnectReceiverToSettings()
     // The network position feed answers the second query when it joins.
     config->SetInputStateQueries(
         [this] { return GPS.Active(); }, [this] { return Navigation->Feed.GPSTelnet.Connected(); });
+    config->SetGpsdStateQuery([this] { return Navigation->Gpsd.Active(); });
     connect(config, &TFormConfig::NetworkAddressChosen, this, [this](const QString& host, int port) {
         Navigation->Feed.GPSTelnet.Host = host;
         Navigation->Feed.GPSTelnet.Port = static_cast<quint16>(port);
@@ -776,6 +777,7 @@ void TFormBrumex::CreateTools()
     RouteTool = std::make_unique<TRouteTool>(*this);
     Navigation = std::make_unique<TGpsNavigation>(*this);
     Navigation->OnRouteStep = [this] { RouteTool->TrataRota(); };
+    Navigation->OnGuidanceEnd = [this](const QString& why) { RouteTool->EndGuidance(why); };
     connect(SwGPS, &QCheckBox::clicked, this, [this] { Navigation->SwGPSClick(); });
     // The receiver as the window defines it.
     GPS.SetPortBaud(4800);
@@ -1193,6 +1195,7 @@ void TFormBrumex::StopPositionInputs()
         GPS.SetActive(false);
     if (Navigation->Feed.GPSTelnet.Connected())
         Navigation->Feed.GPSTelnet.Disconnect();
+    Navigation->Gpsd.Disconnect();
 }
 
 bool TFormBrumex::CloseLayers()

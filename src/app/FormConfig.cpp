@@ -1,5 +1,8 @@
 #include "app/FormConfig.h"
 
+#include "gps/SerialPorts.h"
+
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -9,11 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
+constexpr int kMaxDeviceListWidth = 560;
 
 QLineEdit* NumberEdit(const char* name, int max, QWidget* parent)
 {
@@ -60,7 +67,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(PageControlConfig);
 
-    ShowConnectionGroup(true);
+    ShowConnectionGroup();
 }
 
 QWidget* TFormConfig::CreateGloboTab()
@@ -105,23 +112,30 @@ QWidget* TFormConfig::CreateGpsTab()
     RBSerial->setChecked(true);
     RBEthernet = new QRadioButton(QStringLiteral("Ethernet"), tab);
     RBEthernet->setObjectName(QStringLiteral("RBEthernet"));
+    RBGpsd = new QRadioButton(QStringLiteral("gpsd"), tab);
+    RBGpsd->setObjectName(QStringLiteral("RBGpsd"));
     BevelSerial = Bevel("BevelSerial", tab);
     BevelEther = Bevel("BevelEther", tab);
+    BevelGpsd = Bevel("BevelGpsd", tab);
 
     auto* choice = new QGridLayout;
     choice->addWidget(RBSerial, 0, 0);
     choice->addWidget(RBEthernet, 0, 1);
+    choice->addWidget(RBGpsd, 0, 2);
     choice->addWidget(BevelSerial, 1, 0);
     choice->addWidget(BevelEther, 1, 1);
+    choice->addWidget(BevelGpsd, 1, 2);
 
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Tipo de comunicação"), tab));
     layout->addLayout(choice);
     layout->addWidget(CreateSerialGroup());
     layout->addWidget(CreateEtherGroup());
+    layout->addWidget(CreateGpsdGroup());
     layout->addStretch();
 
-    connect(RBSerial, &QRadioButton::toggled, this, [this](bool checked) { ShowConnectionGroup(checked); });
+    for (QRadioButton* button : { RBSerial, RBEthernet, RBGpsd })
+        connect(button, &QRadioButton::toggled, this, [this] { ShowConnectionGroup(); });
     return tab;
 }
 
@@ -135,9 +149,15 @@ QGroupBox* TFormConfig::CreateSerialGroup()
     for (int i = 0; i < PortCount; ++i)
         CBPortGPS->addItem(PortName(i));
 
-    EdDispGPS = new QLineEdit(m_devices[0], GBSerial);
+    // The receivers plugged in are listed; any other path can be typed.
+    CBDispGPS = new QComboBox(GBSerial);
+    CBDispGPS->setObjectName(QStringLiteral("CBDispGPS"));
+    CBDispGPS->setEditable(true);
+    CBDispGPS->setInsertPolicy(QComboBox::NoInsert);
+    CBDispGPS->setToolTip(QStringLiteral("Dispositivo aberto pela porta escolhida"));
+    EdDispGPS = CBDispGPS->lineEdit();
     EdDispGPS->setObjectName(QStringLiteral("EdDispGPS"));
-    EdDispGPS->setToolTip(QStringLiteral("Dispositivo aberto pela porta escolhida"));
+    EdDispGPS->setText(m_devices[0]);
 
     ComboBox1 = new QComboBox(GBSerial);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -147,12 +167,13 @@ QGroupBox* TFormConfig::CreateSerialGroup()
 
     auto* form = new QFormLayout(GBSerial);
     form->addRow(QStringLiteral("Porta (COM) do GPS"), CBPortGPS);
-    form->addRow(QStringLiteral("Dispositivo"), EdDispGPS);
+    form->addRow(QStringLiteral("Dispositivo"), CBDispGPS);
     form->addRow(QStringLiteral("Velocidade (Baud) do GPS"), ComboBox1);
 
     connect(CBPortGPS, &QComboBox::currentIndexChanged, this, &TFormConfig::CBPortGPSChange);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFormConfig::CBPortGPSChange);
     connect(EdDispGPS, &QLineEdit::textEdited, this, &TFormConfig::EdDispGPSChange);
+    connect(CBDispGPS, &QComboBox::textActivated, this, &TFormConfig::EdDispGPSChange);
     return GBSerial;
 }
 
@@ -173,6 +194,37 @@ QGroupBox* TFormConfig::CreateEtherGroup()
     connect(EdIPGPS, &QLineEdit::textChanged, this, &TFormConfig::EdIPGPSChange);
     connect(EdPortGPS, &QLineEdit::textChanged, this, &TFormConfig::EdIPGPSChange);
     return GBEther;
+}
+
+QGroupBox* TFormConfig::CreateGpsdGroup()
+{
+    GBGpsd = new QGroupBox;
+    GBGpsd->setObjectName(QStringLiteral("GBGpsd"));
+
+    EdHostGpsd = new QLineEdit(QStringLiteral("localhost"), GBGpsd);
+    EdHostGpsd->setObjectName(QStringLiteral("EdHostGpsd"));
+    EdPortGpsd = NumberEdit("EdPortGpsd", 65535, GBGpsd);
+    EdPortGpsd->setText(QStringLiteral("2947"));
+
+    auto* form = new QFormLayout(GBGpsd);
+    form->addRow(QStringLiteral("Servidor gpsd"), EdHostGpsd);
+    form->addRow(QStringLiteral("Porta do gpsd"), EdPortGpsd);
+    return GBGpsd;
+}
+
+std::optional<quint16> TFormConfig::GpsdPort() const
+{
+    bool ok = false;
+    const int port = EdPortGpsd->text().trimmed().toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(port);
+}
+
+QString TFormConfig::GpsdHost() const
+{
+    const QString host = EdHostGpsd->text().trimmed();
+    return host.isEmpty() ? QStringLiteral("localhost") : host;
 }
 
 QString TFormConfig::PortName(int comIndex)
@@ -215,12 +267,22 @@ void TFormConfig::SetInputStateQueries(
     m_networkConnected = std::move(networkConnected);
 }
 
-void TFormConfig::ShowConnectionGroup(bool serial)
+void TFormConfig::SetGpsdStateQuery(std::function<bool()> gpsdActive)
 {
+    m_gpsdActive = std::move(gpsdActive);
+}
+
+void TFormConfig::ShowConnectionGroup()
+{
+    const bool serial = RBSerial->isChecked();
+    const bool ether = RBEthernet->isChecked();
+    const bool gpsd = RBGpsd->isChecked();
     BevelSerial->setVisible(serial);
     GBSerial->setVisible(serial);
-    BevelEther->setVisible(!serial);
-    GBEther->setVisible(!serial);
+    BevelEther->setVisible(ether);
+    GBEther->setVisible(ether);
+    BevelGpsd->setVisible(gpsd);
+    GBGpsd->setVisible(gpsd);
 }
 
 void TFormConfig::ApplySerialPort()
@@ -251,12 +313,39 @@ void TFormConfig::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
+void TFormConfig::SetDeviceRoots(const QString& devRoot, const QString& sysRoot)
+{
+    m_devRoot = devRoot;
+    m_sysRoot = sysRoot;
+}
+
+void TFormConfig::ListSerialDevices()
+{
+    const QString typed = EdDispGPS->text();
+    const QSignalBlocker block(CBDispGPS);
+    CBDispGPS->clear();
+    const QStringList devices = listSerialDevices(m_devRoot, m_sysRoot);
+    CBDispGPS->addItems(devices);
+    CBDispGPS->setCurrentIndex(CBDispGPS->findText(typed));
+    // Stable names are long and differ at their end: the list is as wide as
+    // they need (up to a limit) and cuts what is left at the left.
+    int widest = 0;
+    for (const QString& device : devices)
+        widest = std::max(widest, CBDispGPS->fontMetrics().horizontalAdvance(device));
+    CBDispGPS->view()->setTextElideMode(Qt::ElideLeft);
+    CBDispGPS->view()->setMinimumWidth(std::min(widest + 24, kMaxDeviceListWidth));
+    EdDispGPS->setText(typed);
+}
+
 void TFormConfig::FormActivate()
 {
+    ListSerialDevices();
     CBPortGPS->setEnabled(!SerialActive());
-    EdDispGPS->setEnabled(!SerialActive());
+    CBDispGPS->setEnabled(!SerialActive());
     EdIPGPS->setEnabled(!NetworkConnected());
     EdPortGPS->setEnabled(!NetworkConnected());
+    EdHostGpsd->setEnabled(!GpsdActive());
+    EdPortGpsd->setEnabled(!GpsdActive());
 }
 
 void TFormConfig::CBPortGPSChange()

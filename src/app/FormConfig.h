@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -31,14 +32,26 @@ public:
     // use; fields of an input in use are disabled and its changes held back.
     // Without queries both inputs count as closed.
     void SetInputStateQueries(std::function<bool()> serialActive, std::function<bool()> networkConnected);
+    void SetGpsdStateQuery(std::function<bool()> gpsdActive);
+
+    // The gpsd port typed, when it is a port number (1 to 65535).
+    std::optional<quint16> GpsdPort() const;
+    // The gpsd host typed; "localhost" when the field is empty.
+    QString GpsdHost() const;
 
     // Hand the chosen port or network address to the position inputs, whether
     // or not they are in use (the first activation of the main window).
     void ApplySerialPort();
     void ApplyNetworkAddress();
 
-    // Show the group of the chosen connection, hide the other's.
-    void ShowConnectionGroup(bool serial);
+    // Where the serial devices are looked for ("/dev" and "/sys"; a test
+    // folder in tests), and the list of them under the device field, made
+    // anew each time the dialog is activated.
+    void SetDeviceRoots(const QString& devRoot, const QString& sysRoot);
+    void ListSerialDevices();
+
+    // Show the group of the chosen connection, hide the others'.
+    void ShowConnectionGroup();
 
     QTabWidget* PageControlConfig;
     // Tab "Globo".
@@ -48,15 +61,22 @@ public:
     // Tab "GPS".
     QRadioButton* RBSerial;
     QRadioButton* RBEthernet;
+    QRadioButton* RBGpsd;
     QFrame* BevelSerial;
     QFrame* BevelEther;
+    QFrame* BevelGpsd;
     QGroupBox* GBSerial;
     QComboBox* CBPortGPS;
-    QLineEdit* EdDispGPS;
+    QComboBox* CBDispGPS;
+    QLineEdit* EdDispGPS; // CBDispGPS's text
     QComboBox* ComboBox1;
     QGroupBox* GBEther;
     QLineEdit* EdIPGPS;
     QLineEdit* EdPortGPS;
+    // gpsd, the daemon that shares a receiver between programs.
+    QGroupBox* GBGpsd;
+    QLineEdit* EdHostGpsd;
+    QLineEdit* EdPortGpsd;
 
 signals:
     // The serial receiver's port: comIndex 0..3 for "COM1".."COM4".
@@ -73,15 +93,20 @@ private:
     QWidget* CreateGpsTab();
     QGroupBox* CreateSerialGroup();
     QGroupBox* CreateEtherGroup();
+    QGroupBox* CreateGpsdGroup();
 
     bool SerialActive() const { return m_serialActive && m_serialActive(); }
     bool NetworkConnected() const { return m_networkConnected && m_networkConnected(); }
+    bool GpsdActive() const { return m_gpsdActive && m_gpsdActive(); }
     void FormActivate();
     void CBPortGPSChange();
     void EdDispGPSChange();
     void EdIPGPSChange();
 
     std::array<QString, PortCount> m_devices;
+    QString m_devRoot = QStringLiteral("/dev");
+    QString m_sysRoot = QStringLiteral("/sys");
     std::function<bool()> m_serialActive;
     std::function<bool()> m_networkConnected;
+    std::function<bool()> m_gpsdActive;
 };

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -58,30 +59,46 @@ TGeoDataObject* NewTrackLayerObject(TFormBrumex& form, const char* title, int32_
 
 TGpsNavigation::TGpsNavigation(TFormBrumex& form)
     : Feed(&form)
+    , Gpsd(&form)
     , m_form(form)
 {
-    Feed.OnReport = [this](QObject* sender, bool warning, TDateTime time, double lat, double lon, double speed,
-                        double course, double mag) {
+    const auto report = [this](QObject* sender, bool warning, TDateTime time, double lat, double lon,
+                            double speed, double course, double mag) {
         GPSMinGPSData(sender, warning, time, lat, lon, speed, course, mag);
     };
-    Feed.GPSTelnet.OnError = [this](const QString& message) { ConnectFailed(message); };
+    Feed.OnReport = report;
+    Gpsd.OnReport = report;
+    Feed.GPSTelnet.OnError = [this](const QString& message) {
+        const TTelnetClient& client = Feed.GPSTelnet;
+        ConnectFailed(
+            QStringLiteral("Conexão com o GPS em %1:%2: %3").arg(client.Host).arg(client.Port).arg(message));
+    };
     Feed.GPSTelnet.OnLost = [this](const QString& reason) { ConnectionLost(reason); };
+    Gpsd.OnError = [this](const QString& message) {
+        ConnectFailed(
+            QStringLiteral("Conexão com o gpsd em %1:%2: %3").arg(Gpsd.Host).arg(Gpsd.Port).arg(message));
+    };
+    // gpsd is looked for again by itself; meanwhile guidance has no position.
+    Gpsd.OnLost = [this](const QString& reason) {
+        PositionLost(QStringLiteral("conexão com o gpsd perdida (%1)").arg(reason));
+    };
+    Gpsd.OnStateChanged = [this] { ShowState(); };
     connect(&m_stateTimer, &QTimer::timeout, this, &TGpsNavigation::ShowState);
     m_stateTimer.start(1000);
 }
 
 bool TGpsNavigation::SourceOpen() const
 {
-    return m_form.GPS.Active() || Feed.GPSTelnet.Connected();
+    return m_form.GPS.Active() || Feed.GPSTelnet.Connected() || Gpsd.Active();
 }
 
 void TGpsNavigation::ConnectFailed(const QString& message)
 {
-    // The box stays checked: unchecking and checking it again retries.
-    const TTelnetClient& client = Feed.GPSTelnet;
-    QMessageBox::warning(&m_form, QStringLiteral("Erro!"),
-        QStringLiteral("Conexão com o GPS em %1:%2: %3").arg(client.Host).arg(client.Port).arg(message));
+    m_form.SwGPS->setChecked(false);
+    m_state = TFeedState::Stopped;
+    m_stoppedText = message;
     ShowState();
+    QMessageBox::warning(&m_form, QStringLiteral("Erro!"), message);
 }
 
 void TGpsNavigation::ConnectionLost(const QString& reason)
@@ -89,32 +106,65 @@ void TGpsNavigation::ConnectionLost(const QString& reason)
     // No message box: the operator may be driving; the readouts keep the
     // last position and the state line tells it is no longer live.
     m_form.SwGPS->setChecked(false);
-    m_state = TFeedState::Lost;
-    m_lostText = QStringLiteral("Conexão com o GPS perdida: %1").arg(reason);
+    m_state = TFeedState::Stopped;
+    m_stoppedText = QStringLiteral("Conexão com o GPS perdida: %1").arg(reason);
+    PositionLost(QStringLiteral("conexão com o GPS perdida"));
     ShowState();
+}
+
+void TGpsNavigation::PositionLost(const QString& why)
+{
+    m_form.LastDataSource.clear();
+    m_form.AtivarRota->setEnabled(false);
+    if (Vars.RouteActive && OnGuidanceEnd)
+        OnGuidanceEnd(QStringLiteral("Navegação interrompida: %1").arg(why));
 }
 
 void TGpsNavigation::SwGPSClick()
 {
     m_form.LastDataSource.clear();
     m_form.AtivarRota->setEnabled(false);
-    const bool on = m_form.SwGPS->isChecked();
-    if (m_form.Windows().FormConfig->RBSerial->isChecked()) {
-        m_form.GPS.SetActive(on);
-        if (on && !m_form.GPS.Active())
-            QMessageBox::warning(&m_form, QStringLiteral("Erro!"),
-                QStringLiteral("Porta do GPS: ") + m_form.GPS.OpenErrorText());
-    } else if (on) {
-        Feed.GPSTelnet.Connect();
-    } else {
-        Feed.GPSTelnet.Disconnect();
-    }
     m_form.LabelValidos->clear();
     m_state = TFeedState::NoData;
+    m_receiverGone = false;
     m_lastReport = std::chrono::steady_clock::now();
+    if (m_form.SwGPS->isChecked())
+        ConnectChosenSource();
+    else
+        DisconnectSources();
     ShowState();
     if (!m_form.Globo->LayerStore()->FindObjectByTitle("Movel", nullptr))
         CreateMovingMarker();
+}
+
+void TGpsNavigation::ConnectChosenSource()
+{
+    const TFormConfig& config = *m_form.Windows().FormConfig;
+    if (config.RBSerial->isChecked()) {
+        m_form.GPS.SetActive(true);
+        if (!m_form.GPS.Active())
+            ConnectFailed(QStringLiteral("Porta do GPS: ") + m_form.GPS.OpenErrorText());
+    } else if (config.RBGpsd->isChecked()) {
+        const std::optional<quint16> port = config.GpsdPort();
+        if (!port) {
+            ConnectFailed(QStringLiteral("A porta do gpsd \"%1\" não vale: use um número de 1 a 65535.")
+                              .arg(config.EdPortGpsd->text()));
+            return;
+        }
+        Gpsd.Host = config.GpsdHost();
+        Gpsd.Port = *port;
+        Gpsd.Connect();
+    } else {
+        Feed.GPSTelnet.Connect();
+    }
+}
+
+void TGpsNavigation::DisconnectSources()
+{
+    if (m_form.GPS.Active())
+        m_form.GPS.SetActive(false);
+    Feed.GPSTelnet.Disconnect();
+    Gpsd.Disconnect();
 }
 
 void TGpsNavigation::CreateMovingMarker()
@@ -223,25 +273,65 @@ void TGpsNavigation::TrataTrilha()
 
 void TGpsNavigation::ShowState()
 {
-    if (m_state == TFeedState::Lost) {
-        m_form.LabelValidos->setText(m_lostText);
-        return;
-    }
-    if (!SourceOpen() || m_state == TFeedState::None) {
-        m_form.LabelValidos->clear();
-        return;
-    }
-    const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::steady_clock::now() - m_lastReport)
-                           .count();
-    QString text;
+    // A receiver unplugged: guidance hears of it once; polling reopens it.
+    const bool receiverGone = m_form.GPS.Active() && m_form.GPS.DeviceLost();
+    if (receiverGone && !m_receiverGone)
+        PositionLost(QStringLiteral("receptor desconectado"));
+    m_receiverGone = receiverGone;
+    m_form.LabelValidos->setText(StateText());
+}
+
+long long TGpsNavigation::QuietSeconds() const
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_lastReport)
+        .count();
+}
+
+QString TGpsNavigation::StateText() const
+{
+    if (m_state == TFeedState::Stopped)
+        return m_stoppedText;
+    if (!SourceOpen() || m_state == TFeedState::None)
+        return QString();
+    if (m_receiverGone)
+        return QStringLiteral("Receptor desconectado");
+    if (Gpsd.Active())
+        return GpsdStateText();
     if (m_state == TFeedState::NoData)
-        text = QStringLiteral("Sem dados do GPS");
-    else if (quiet > kStaleSeconds)
-        text = QStringLiteral("Posição desatualizada (há %1 s)").arg(quiet);
-    else if (m_state == TFeedState::NoFix)
-        text = QStringLiteral("Recebendo, sem posição válida");
-    else
-        text = QStringLiteral("Posição válida");
-    m_form.LabelValidos->setText(text);
+        return QStringLiteral("Sem dados do GPS");
+    if (QuietSeconds() > kStaleSeconds)
+        return QStringLiteral("Posição desatualizada (há %1 s)").arg(QuietSeconds());
+    if (m_state == TFeedState::NoFix)
+        return QStringLiteral("Recebendo, sem posição válida");
+    return QStringLiteral("Posição válida");
+}
+
+// gpsd says more than a report does: whether it has a receiver at all, and
+// whether the fix is 2-D or 3-D.
+QString TGpsNavigation::GpsdStateText() const
+{
+    using TState = TGpsdSource::TState;
+    switch (Gpsd.State()) {
+    case TState::Closed:
+        return QString();
+    case TState::Connecting:
+        return QStringLiteral("Conectando ao gpsd em %1:%2").arg(Gpsd.Host).arg(Gpsd.Port);
+    case TState::Reconnecting:
+        return QStringLiteral("gpsd fora do ar em %1:%2; tentando reconectar").arg(Gpsd.Host).arg(Gpsd.Port);
+    case TState::Waiting:
+        return QStringLiteral("Sem dados do GPS");
+    case TState::NoDevice:
+        return QStringLiteral("gpsd sem receptor");
+    case TState::NoFix:
+        return QStringLiteral("Recebendo, sem posição válida");
+    case TState::Fix2D:
+    case TState::Fix3D:
+        break;
+    }
+    if (m_state != TFeedState::Valid)
+        return QStringLiteral("Recebendo, sem posição válida");
+    if (QuietSeconds() > kStaleSeconds)
+        return QStringLiteral("Posição desatualizada (há %1 s)").arg(QuietSeconds());
+    return Gpsd.State() == TState::Fix3D ? QStringLiteral("Posição válida (3D)")
+                                         : QStringLiteral("Posição válida (2D)");
 }

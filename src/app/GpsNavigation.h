@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gps/GpsDateTime.h"
+#include "gps/GpsdSource.h"
 #include "gps/NetworkFeed.h"
 
 #include <QObject>
@@ -24,9 +25,12 @@ public:
 
     // The network position feed; its client is the window's GPSTelnet.
     TNetworkFeed Feed;
+    // gpsd, the third position source.
+    TGpsdSource Gpsd;
 
     // "Conectar GPS": connects or disconnects the source chosen in the
-    // settings (serial receiver or network client).
+    // settings (serial receiver, network client or gpsd). A connect that
+    // fails unchecks the box and the state line says why.
     void SwGPSClick();
     // One position report of either source (longitude positive west).
     void GPSMinGPSData(QObject* Sender, bool Warning, TDateTime FixDateTime, double Latitude, double Longitude,
@@ -43,6 +47,8 @@ public:
 
     // The route guidance step of each report while a route is active.
     std::function<void()> OnRouteStep;
+    // Guidance must stop: the live position is gone (the text says why).
+    std::function<void(const QString& why)> OnGuidanceEnd;
     // The report goes to the road survey window while it is visible.
     std::function<bool()> SurveyVisible;
     std::function<void(bool Warning, TDateTime FixDateTime, double Latitude, double Longitude, double Speed,
@@ -50,18 +56,32 @@ public:
         OnSurveyReport;
 
 private:
-    enum class TFeedState { None, NoData, NoFix, Valid, Lost };
+    // Stopped: the source is closed by a failure or a loss, and the state
+    // line keeps saying why until the next click.
+    enum class TFeedState { None, NoData, NoFix, Valid, Stopped };
 
+    void ConnectChosenSource();
+    void DisconnectSources();
     void ShowState();
+    QString StateText() const;
+    QString GpsdStateText() const;
+    // Seconds since the last report.
+    long long QuietSeconds() const;
+    // A connect that failed: the box no longer claims a connection.
     void ConnectFailed(const QString& message);
     // A network feed that ended by itself: the box no longer claims a
     // connection, and the state line says what happened until the next click.
     void ConnectionLost(const QString& reason);
+    // The live position is gone (for now): guidance stops and "Ativar"
+    // waits for two new reports.
+    void PositionLost(const QString& why);
     bool SourceOpen() const;
 
     TFormBrumex& m_form;
     TFeedState m_state = TFeedState::None;
-    QString m_lostText;
+    QString m_stoppedText;
+    // The serial receiver's device went away, and guidance heard of it.
+    bool m_receiverGone = false;
     std::chrono::steady_clock::time_point m_lastReport;
     QTimer m_stateTimer;
 };

@@ -119,6 +119,9 @@ TPanelBasicosBMP::TPanelBasicosBMP(QWidget* parent)
     scalesGrid->setColumnStretch(1, 1);
 
     BtSalvaBMP = Named(new QPushButton(QStringLiteral("Salvar"), this), "BtSalvaBMP");
+    LabGeorrefBMP = Named(new QLabel(this), "LabGeorrefBMP");
+    LabGeorrefBMP->setWordWrap(true);
+    LabGeorrefBMP->hide();
 
     auto* file = new QHBoxLayout;
     file->setSpacing(2);
@@ -131,6 +134,7 @@ TPanelBasicosBMP::TPanelBasicosBMP(QWidget* parent)
     layout->addWidget(EdNomeBMP);
     layout->addWidget(new QLabel(QStringLiteral("Imagem (BitMap 256 cores)"), this));
     layout->addLayout(file);
+    layout->addWidget(LabGeorrefBMP);
     layout->addWidget(insertion);
     layout->addWidget(scales);
     layout->addWidget(BtSalvaBMP, 0, Qt::AlignRight);
@@ -140,4 +144,9 @@ TPanelBasicosBMP::TPanelBasicosBMP(QWidget* parent)
 QList<QLineEdit*> TPanelBasicosBMP::ChartFields() const
 {
     return { EdBtCentrLon, EdBtCentrLat, EdNomeBMP, EdArqBMP, EdDistBMPLon, EdDistBMPLat };
+}
+
+QList<QWidget*> TPanelBasicosBMP::ChartButtons() const
+{
+    return { BtArqBMP, BtCentrBMPOK, BtInserBMP, CarCentrDirEsq, CarCentrSobDes, BtDistBMPOK, BtDistBMP, BtSalvaBMP };
 }

@@ -30,7 +30,11 @@ public:
     QPushButton* BtDistBMPOK;
     QToolButton* BtDistBMP;
     QPushButton* BtSalvaBMP;
+    // Where a chart read through GDAL lies; hidden for the others.
+    QLabel* LabGeorrefBMP;
 
     // The six fields that an edited chart fills.
     QList<QLineEdit*> ChartFields() const;
+    // The buttons and nudges that act on the edited chart.
+    QList<QWidget*> ChartButtons() const;
 };

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTableWidget>
 
 namespace {
@@ -236,13 +237,22 @@ void TRouteTool::TrataRota()
 
     // The arrival distance in metres; 0 when the field holds no number.
     const int arrival = m_form.Windows().FormConfig->EdDistCheg->text().toInt();
-    if (GUToUnits(leg.Distance, TGlobeUnitTypes::Meter) <= arrival) {
-        if (next < n - 1)
-            Vars.NextWaypoint = next + 1;
-        else
-            Vars.RouteActive = false;
-    }
+    const bool arrived = GUToUnits(leg.Distance, TGlobeUnitTypes::Meter) <= arrival;
+    if (arrived && next < n - 1)
+        Vars.NextWaypoint = next + 1;
     ShowGuidance(Vars.SpeedGU > 0);
+    if (arrived && next == n - 1)
+        EndGuidance(QStringLiteral("Chegada ao destino"));
+}
+
+void TRouteTool::EndGuidance(const QString& why)
+{
+    Vars.RouteActive = false;
+    m_form.Bussola->SetSteer(false);
+    TFormRotas& window = Window();
+    window.LabelProx->setText(why);
+    window.StatusBar1->showMessage(why);
+    window.GridWayPtsRota->viewport()->update();
 }
 
 QString TRouteTool::PointName(int index, const TGeoPoint& point) const

@@ -46,7 +46,11 @@ public:
     void AppendRoutePoint(const TGeoPoint& point);
 
     // One guidance step, run on each position report while RouteActive.
+    // Reaching the last point ends guidance with "Chegada ao destino".
     void TrataRota();
+    // Guidance stops, and the route window and the compass say so: why
+    // stands where the next point was named.
+    void EndGuidance(const QString& why);
 
     // The route line went with the other objects of its layer: it is
     // forgotten, guidance stops and the route window shows no route.

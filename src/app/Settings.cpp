@@ -120,11 +120,17 @@ QString DeviceName(int comIndex)
 void LoadConnection(QSettings& s, TFormConfig& config)
 {
     const bool serial = ReadBool(s, QStringLiteral("GPSSerial"), true, true);
-    (serial ? config.RBSerial : config.RBEthernet)->setChecked(true);
-    config.ShowConnectionGroup(config.RBSerial->isChecked());
+    // gpsd is a network source: it counts only when the serial port is not chosen.
+    const bool gpsd = ReadBool(s, QStringLiteral("GPSD"), false, false);
+    (serial ? config.RBSerial : gpsd ? config.RBGpsd : config.RBEthernet)->setChecked(true);
+    config.ShowConnectionGroup();
     config.EdIPGPS->setText(
         ReadText(s, QStringLiteral("IPGPS"), QLatin1String(DefaultIPGPS), QLatin1String(DefaultIPGPS)));
     config.EdPortGPS->setText(QString::number(ReadInRange(s, QStringLiteral("PtGPS"), 23, 23, 0, 65535)));
+    config.EdHostGpsd->setText(
+        ReadText(s, QStringLiteral("HostGPSD"), QStringLiteral("localhost"), QStringLiteral("localhost")));
+    config.EdPortGpsd->setText(
+        QString::number(ReadInRange(s, QStringLiteral("PtGPSD"), 2947, 2947, 1, 65535)));
 }
 
 void LoadSerialPort(QSettings& s, TFormConfig& config)
@@ -248,6 +254,14 @@ TSettingsValues CurrentSettings(const TFormConfig& config, const TFormBrumex& br
         current.Problems << QStringLiteral(
             "A porta do GPS \"%1\" não é um número; a porta gravada antes foi mantida.")
                                 .arg(config.EdPortGPS->text());
+    v.append({ QStringLiteral("GPSD"), config.RBGpsd->isChecked() });
+    v.append({ QStringLiteral("HostGPSD"), config.EdHostGpsd->text() });
+    if (const std::optional<quint16> port = config.GpsdPort())
+        v.append({ QStringLiteral("PtGPSD"), *port });
+    else
+        current.Problems << QStringLiteral(
+            "A porta do gpsd \"%1\" não é um número de 1 a 65535; a porta gravada antes foi mantida.")
+                                .arg(config.EdPortGpsd->text());
     v.append({ QStringLiteral("FormCoord"), config.CBFormCoord->currentIndex() });
     v.append({ QStringLiteral("DistCheg"), FieldInt(config.EdDistCheg).value_or(20) });
     v.append({ QStringLiteral("EscWaypt"), brumex.TBEscWaypt->value() });

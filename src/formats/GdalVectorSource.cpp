@@ -7,6 +7,9 @@
 #include "geo/GlobeUnits.h"
 #include "platform/Cp1252.h"
 #include "platform/GlobeException.h"
+#include "view/Colors.h"
+#include "view/GlobePresenter.h"
+#include "view/GlobePresenterStore.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -14,7 +17,9 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <functional>
 #include <limits>
+#include <typeinfo>
 #include <optional>
 
 using enum TGlobeObjectState;
@@ -23,6 +28,11 @@ namespace {
 
 // Feature ids are written as two 32-bit halves.
 constexpr size_t FEATURE_ID_SIZE = 8;
+// Pixels of a point's circle and of a title's letters.
+constexpr int32_t POINT_SIZE = 6;
+constexpr int32_t TITLE_SIZE = 9;
+// Polygons are filled with a light colour, so that holes and titles show.
+constexpr TColor SAND = 0xB4E6F0;
 
 bool IsTitleLikeName(const QString& name)
 {
@@ -284,12 +294,45 @@ std::unique_ptr<TGlobeObject> TGdalVectorSource::NewObject(const OGRFeature& fea
     const bool placed = !geometry || !m_transform || geometry->transform(m_transform.get()) == OGRERR_NONE;
     if (!placed || !FillFromGeometry(*object, geometry))
         object->State.include(osHidden);
+    else
+        object->SetPresenterID(PresenterFor(*object));
     if (m_titleField >= 0 && feature.IsFieldSetAndNotNull(m_titleField))
         object->Title = FromGdalText(feature.GetFieldAsString(m_titleField));
     const int64_t id = feature.GetFID();
     if (id >= 0 && id <= std::numeric_limits<int32_t>::max())
         object->ID = static_cast<int32_t>(id);
     return object;
+}
+
+// Points, lines and polygons each get a presenter of the source that shows
+// their titles: the file says nothing of how to draw them.
+int32_t TGdalVectorSource::PresenterFor(const TGeoDataObject& object)
+{
+    if (object.Chains.Count() == 0)
+        return SourcePresenter<TPointPresenter>([](TPointPresenter& point) {
+            point.PointType = TPointPresenterType::ppCircle;
+            point.SetPointUnit(TGlobeUnitTypes::Pixel);
+            point.SetPointSize(POINT_SIZE);
+            point.PointBrush.SetBrushAttributes(clRed, TGlobeBrushStyle::bsSolid);
+        });
+    if (object.Closed())
+        return SourcePresenter<TPolygonPresenter>([](TPolygonPresenter& polygon) {
+            polygon.PolyBrush.SetBrushAttributes(SAND, TGlobeBrushStyle::bsSolid);
+        });
+    return SourcePresenter<TPolylinePresenter>([](TPolylinePresenter&) { });
+}
+
+template <typename Presenter>
+int32_t TGdalVectorSource::SourcePresenter(const std::function<void(Presenter&)>& configure)
+{
+    for (int i = 0; i < Presenters().Count(); ++i)
+        if (typeid(Presenters().Presenters(i)) == typeid(Presenter))
+            return Presenters().Presenters(i).PresenterID;
+    auto presenter = std::make_unique<Presenter>(&LayeredGlobe(), 0);
+    configure(*presenter);
+    presenter->TitleFont.SetFontAttributes("Arial", clBlack, 0, 0, TGlobeUnitTypes::Pixel, TITLE_SIZE);
+    presenter->TitleAlignment = TTitleAlignment::taCenter;
+    return Presenters().Add(std::move(presenter));
 }
 
 // --- Metadata file ----------------------------------------------------------------------

@@ -14,12 +14,14 @@
 #include "formats/IndexedFileReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class OGRFeature;
 class OGRLayer;
+class TGeoDataObject;
 
 // Registers TGdalVectorSource by name (idempotent).
 void RegisterGdalVectorSource();
@@ -80,6 +82,8 @@ private:
     void PlaceHiddenObjects(const std::vector<int>& hidden);
     TFeaturePtr ReadFeature(int index);
     std::unique_ptr<TGlobeObject> NewObject(const OGRFeature& feature);
+    int32_t PresenterFor(const TGeoDataObject& object);
+    template <typename Presenter> int32_t SourcePresenter(const std::function<void(Presenter&)>& configure);
 
     TGdalDatasetPtr m_dataset;
     OGRLayer* m_layer = nullptr;

@@ -30,6 +30,16 @@ void TBitmapObject::SetBMPFilename(const std::string& name)
     Changed();
 }
 
+void TBitmapObject::SetImage(std::vector<uint8_t> bitmap, const std::string& shownName, int32_t transparentIndex)
+{
+    m_texture.LoadFromBytes(std::move(bitmap));
+    m_bmpFilename = shownName;
+    m_transparentIndex = transparentIndex;
+    m_texture.TransparentIndex = transparentIndex;
+    State.exclude(osValidMER);
+    Changed();
+}
+
 void TBitmapObject::SetGlobeUnitsPerPixel(int index, int32_t value)
 {
     if (index != 2)

@@ -24,6 +24,10 @@ public:
     TColor TransparentColor() const;
     // A colour missing from the palette makes nothing transparent (index -1).
     void SetTransparentColor(TColor color);
+    // An image made in memory (the bytes of an 8-bit bitmap file) in place of
+    // a bitmap file; `shownName` stands for its file. Index -1 makes nothing
+    // transparent.
+    void SetImage(std::vector<uint8_t> bitmap, const std::string& shownName, int32_t transparentIndex);
 
     // From the bitmap size; also places the texture's corners.
     TMER GetMER() override;

@@ -132,6 +132,9 @@ public:
 
     bool Active() const { return driver_.IsOpen(); }
     void SetActive(bool active);
+    // The open port's device went away (a USB receiver unplugged); polling
+    // reopens it as soon as it is back.
+    bool DeviceLost() const { return driver_.DeviceLost(); }
     // Why the last attempt to open the port failed, in words for the user.
     const QString& OpenErrorText() const { return driver_.ErrorText(); }
 

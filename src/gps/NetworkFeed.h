@@ -1,6 +1,7 @@
 // The network position feed: NMEA text from a host over Telnet, cut into
-// sentences at each "$", and every "$GPRMC" turned into the position report
-// that the serial receiver raises as OnMinGPSData.
+// sentences at each "$", and every RMC sentence (of any talker: "$GPRMC",
+// "$GNRMC"...) turned into the position report that the serial receiver
+// raises as OnMinGPSData, with the date and time the sentence carries.
 #pragma once
 
 #include "gps/GpsDateTime.h"
@@ -30,7 +31,7 @@ public:
 
     // The client's data event: Buffer is the text received since the last one.
     void GPSTelnetDataAvailable(std::string_view Buffer);
-    // Parses one sentence; a "$GPRMC" becomes a report, anything else is dropped.
+    // Parses one sentence; an RMC becomes a report, anything else is dropped.
     void ProcessaSentGPS(const std::string& sentence);
 
     TPositionReport OnReport;

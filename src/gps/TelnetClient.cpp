@@ -1,4 +1,6 @@
 #include "gps/TelnetClient.h"
+
+#include "gps/SocketReasons.h"
 #include "gps/TelnetCodes.h"
 
 namespace {
@@ -182,20 +184,7 @@ void TTelnetClient::fail(const QString& reason)
 
 void TTelnetClient::lose(QAbstractSocket::SocketError error)
 {
-    QString reason;
-    switch (error) {
-    case QAbstractSocket::RemoteHostClosedError:
-        reason = QStringLiteral("o servidor fechou a conexão");
-        break;
-    case QAbstractSocket::NetworkError:
-        reason = QStringLiteral("falha na rede");
-        break;
-    case QAbstractSocket::SocketTimeoutError:
-        reason = QStringLiteral("a rede não responde");
-        break;
-    default:
-        reason = socket_.errorString();
-    }
+    const QString reason = connectionLossReason(error, socket_.errorString());
     // What arrived before the end still counts.
     established_ = false;
     readAvailable();

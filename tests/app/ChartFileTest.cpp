@@ -56,6 +56,14 @@ TEST_F(ChartFileTest, MissingPlaceAndBitmapReadAsZeroAndEmpty)
     EXPECT_EQ(chart.PropY, 16);
 }
 
+TEST_F(ChartFileTest, ARasterThatPlacesItselfNeedsNoScales)
+{
+    Put("[Geral]\r\nBitMap=carta.tif\r\n");
+    const TChartFile chart = ReadChartFile(file);
+    EXPECT_EQ(chart.PropX, 0);
+    EXPECT_EQ(chart.PropY, 0);
+}
+
 // A scale of no size or beyond a pixel, and numbers that are not numbers,
 // would open a chart that draws nothing or wraps around the globe.
 TEST_F(ChartFileTest, DamagedValuesAreRefusedWithTheChartsName)

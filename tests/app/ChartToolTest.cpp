@@ -17,6 +17,7 @@
 #include "geo/BitmapObject.h"
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeProjection.h"
+#include "geo/GlobeUnits.h"
 #include "platform/Cp1252.h"
 #include "view/Globe4.h"
 #include "view/GlobeLayer.h"
@@ -87,6 +88,14 @@ protected:
     QString MarkerChart(const QString& name = "Marca.Carta")
     {
         return WriteChart(name, { "marca.bmp", 0, 0, GU_DEGREE / 10, GU_DEGREE / 10 });
+    }
+    // Where the program's start puts it: under the special layers.
+    void OpenWorldLayer()
+    {
+        RegisterFileReaders();
+        const int world = OpenLayerFile(*form->Globo, BRUMEX_SOURCE_DIR "/data/TGWorld.lyr");
+        ASSERT_GE(world, 0);
+        form->Globo->LayerStore()->Layers(world).SetIndex(0);
     }
     TGlobeLayer& Charts() { return *form->Globo->LayerStore()->LayerByName("Cartas"); }
     int ChartCount() { return Charts().ObjectSource().Count(); }
@@ -215,11 +224,7 @@ TEST_F(ChartToolsTest, RealChartSitsOnItsCoastAndWhiteIsTransparent)
 
 TEST_F(ChartToolsTest, TheSampleChartOverTheWorldIsChosenByAClickAndFillsTheEditor)
 {
-    RegisterFileReaders();
-    const int world = OpenLayerFile(*form->Globo, BRUMEX_SOURCE_DIR "/data/TGWorld.lyr");
-    ASSERT_GE(world, 0);
-    // Where the program's start puts it: under the special layers.
-    form->Globo->LayerStore()->Layers(world).SetIndex(0);
+    OpenWorldLayer();
     for (const char* name : { "Sudeste.Carta", "Sudeste.bmp" })
         ASSERT_TRUE(QFile::copy(QString(BRUMEX_SOURCE_DIR "/data/Cartas/") + name, folder + "/" + name));
     ShowWindow();
@@ -248,6 +253,62 @@ TEST_F(ChartToolsTest, TheSampleChartOverTheWorldIsChosenByAClickAndFillsTheEdit
     form->PanelAbreFecha->grab().save(QDir::tempPath() + "/brumex-chart-editor.png");
     EXPECT_NE(picture.pixel(ScreenOf({ -45 * GU_DEGREE, -21 * GU_DEGREE, 0 })),
         picture.pixel(ScreenOf({ -36 * GU_DEGREE, -21 * GU_DEGREE, 0 })));
+}
+
+// A GeoTIFF in UTM opened by itself or named by a chart file: it lies where
+// the file says, whatever the chart file's numbers, and the editor shows its
+// place without letting it be moved.
+TEST_F(ChartToolsTest, GdalChartsLieWhereTheirFilesSayAndShowTheirPlaceReadOnly)
+{
+    OpenWorldLayer();
+    for (const char* name : { "utm.tif", "paleta.tif" })
+        ASSERT_TRUE(QFile::copy(QString(BRUMEX_TEST_DATA "/gdal/") + name, folder + "/" + name));
+    ShowWindow();
+    TBitmapObject* chart = charts->MostraCarta(folder + "/utm.tif");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Title, "utm");
+    const TMER mer = chart->GetMER();
+    EXPECT_NEAR(mer.Left, -43.4413941 * GU_DEGREE, chart->GlobeUnitsPerXPixel());
+    EXPECT_NEAR(int64_t { mer.Bottom } + mer.Height, -22.7746688 * GU_DEGREE, chart->GlobeUnitsPerYPixel());
+
+    ASSERT_TRUE(charts->SelectChart(chart));
+    EXPECT_FALSE(panel->LabGeorrefBMP->isHidden());
+    EXPECT_TRUE(panel->LabGeorrefBMP->text().contains("SIRGAS 2000 / UTM zone 23S (EPSG:31983)"))
+        << panel->LabGeorrefBMP->text().toStdString();
+    EXPECT_TRUE(panel->EdNomeBMP->isEnabled());
+    for (QWidget* control : { static_cast<QWidget*>(panel->EdBtCentrLon), static_cast<QWidget*>(panel->EdDistBMPLon),
+             static_cast<QWidget*>(panel->BtInserBMP), static_cast<QWidget*>(panel->BtSalvaBMP) })
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    // The chart over the world layer, the view zoomed out around it.
+    TGlobeProjection& projection = form->Globo->Projection();
+    projection.SetScaleFactor(projection.ScaleFactor() * 0.5);
+    form->Globo->Redraw();
+    QApplication::processEvents();
+    const QImage picture = GlobePicture();
+    picture.save(QDir::tempPath() + "/brumex-geotiff-chart-over-world.png");
+    form->PanelAbreFecha->grab().save(QDir::tempPath() + "/brumex-geotiff-chart-editor.png");
+    const QPoint inBay = ScreenOf({ DegToGUOfDouble(-43.25), DegToGUOfDouble(-22.9), 0 });
+    EXPECT_EQ(picture.pixel(inBay) & 0xFFFFFF, qRgb(200, 60, 40) & 0xFFFFFF);
+
+    // A chart file naming a raster: the file's own numbers do not move it.
+    TBitmapObject* named = charts->MostraCarta(WriteChart("Paleta.Carta", { "paleta.tif", 0, 0, 1, 1 }));
+    ASSERT_NE(named, nullptr);
+    EXPECT_NEAR(named->GetMER().Left, -43.3886282 * GU_DEGREE, named->GlobeUnitsPerXPixel());
+    charts->SelectChart(nullptr);
+    EXPECT_TRUE(panel->LabGeorrefBMP->isHidden());
+
+    // A damaged raster opens nothing and says why.
+    QFile damaged(folder + "/quebrada.tif");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("II*\0 not a tiff");
+    damaged.close();
+    const int count = ChartCount();
+    Answer(QMessageBox::Ok);
+    EXPECT_EQ(charts->MostraCarta(damaged.fileName()), nullptr);
+    EXPECT_EQ(ChartCount(), count);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("Erro!|Não foi possível abrir " + damaged.fileName() + ": arquivo danificado"))
+        << asked[0].toStdString();
 }
 
 TEST_F(ChartToolsTest, BitmapProblemsAreReportedAndTheChartDrawsNothing)
@@ -329,7 +390,10 @@ TEST_F(ChartToolsTest, CtrlBOpensTheChosenFileAndKeepsCartasUnderImoLayers)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     QTest::keyClick(form, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(title, "Selecione a Carta (BitMap) desejada");
-    EXPECT_EQ(filter, "Cartas em Formato BitMap (*.Carta)");
+    EXPECT_EQ(filter,
+        "Cartas em Formato BitMap (*.Carta);"
+        "Cartas georreferenciadas (GDAL) (*.tif *.tiff *.kap *.png *.jpg *.jpeg *.jp2 *.vrt *.img *.ecw *.sid *.gif);"
+        "Todas as cartas (*.Carta *.tif *.tiff *.kap *.png *.jpg *.jpeg *.jp2 *.vrt *.img *.ecw *.sid *.gif)");
     EXPECT_EQ(directory, folder);
     EXPECT_EQ(ChartCount(), 1);
     for (const char* name : { "limites imo", "Balizamento-IMO" })

@@ -1,14 +1,19 @@
 #include "app/FormConfig.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -54,17 +59,97 @@ TEST_F(FormConfigTest, ShowsItsTabsAndChoices)
 
 TEST_F(FormConfigTest, OnlyTheChosenConnectionGroupIsShown)
 {
-    const auto shown = [this](bool serial) {
-        EXPECT_EQ(!form.GBSerial->isHidden(), serial);
-        EXPECT_EQ(!form.BevelSerial->isHidden(), serial);
-        EXPECT_EQ(!form.GBEther->isHidden(), !serial);
-        EXPECT_EQ(!form.BevelEther->isHidden(), !serial);
+    const auto shown = [this](QRadioButton* chosen) {
+        const struct {
+            QRadioButton* button;
+            QWidget* group;
+            QWidget* bevel;
+        } choices[] = { { form.RBSerial, form.GBSerial, form.BevelSerial },
+            { form.RBEthernet, form.GBEther, form.BevelEther }, { form.RBGpsd, form.GBGpsd, form.BevelGpsd } };
+        for (const auto& c : choices) {
+            EXPECT_EQ(!c.group->isHidden(), c.button == chosen) << c.button->text().toStdString();
+            EXPECT_EQ(!c.bevel->isHidden(), c.button == chosen) << c.button->text().toStdString();
+        }
     };
-    shown(true);
+    shown(form.RBSerial);
     form.RBEthernet->click();
-    shown(false);
+    shown(form.RBEthernet);
+    form.RBGpsd->click();
+    shown(form.RBGpsd);
+    EXPECT_EQ(form.RBGpsd->text(), "gpsd");
     form.RBSerial->click();
-    shown(true);
+    shown(form.RBSerial);
+}
+
+TEST_F(FormConfigTest, GpsdAddressDefaultsToLocalhostAndTakesPortsFrom1To65535)
+{
+    EXPECT_EQ(form.GpsdHost(), "localhost");
+    EXPECT_EQ(form.GpsdPort(), 2947);
+    const struct {
+        const char* typed;
+        std::optional<quint16> port;
+    } cases[] = { { "1", 1 }, { "65535", 65535 }, { "0", std::nullopt }, { "", std::nullopt },
+        { "65536", std::nullopt } };
+    for (const auto& c : cases) {
+        form.EdPortGpsd->setText(c.typed);
+        EXPECT_EQ(form.GpsdPort(), c.port) << c.typed;
+    }
+    form.EdHostGpsd->setText("  ");
+    EXPECT_EQ(form.GpsdHost(), "localhost");
+    form.EdHostGpsd->setText(" 10.0.0.7 ");
+    EXPECT_EQ(form.GpsdHost(), "10.0.0.7");
+
+    bool gpsdActive = true;
+    form.SetGpsdStateQuery([&] { return gpsdActive; });
+    form.show();
+    EXPECT_FALSE(form.EdHostGpsd->isEnabled());
+    EXPECT_FALSE(form.EdPortGpsd->isEnabled());
+}
+
+TEST_F(FormConfigTest, ListsThePluggedInReceiversStableNamesFirstAndStillTakesATypedPath)
+{
+    QTemporaryDir dev, sys;
+    ASSERT_TRUE(dev.isValid() && sys.isValid());
+    QDir(dev.path()).mkpath("serial/by-id");
+    QDir(dev.path()).mkpath("ttyUSB7"); // a folder is no device
+    for (const char* name : { "ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyS1", "tty", "ttyprintk", "sda" })
+        QFile(dev.filePath(name)).open(QIODevice::WriteOnly);
+    QFile::link(dev.filePath("ttyACM0"), dev.filePath("serial/by-id/usb-u-blox_AG_GNSS_receiver-if00"));
+    QFile::link(dev.filePath("ttyUSB2"), dev.filePath("serial/by-id/usb-Prolific_USB-Serial-if00-port0"));
+    // No UART behind ttyS1.
+    for (const auto& [name, type] : { std::pair { "ttyS0", "4" }, std::pair { "ttyS1", "0" } }) {
+        QDir(sys.path()).mkpath(QStringLiteral("class/tty/") + name);
+        QFile file(sys.filePath(QStringLiteral("class/tty/%1/type").arg(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write(type);
+    }
+    form.SetDeviceRoots(dev.path(), sys.path());
+    form.PageControlConfig->setCurrentIndex(1);
+    form.show();
+    const QString d = dev.path();
+    EXPECT_EQ(Items(form.CBDispGPS),
+        QStringList({ d + "/serial/by-id/usb-Prolific_USB-Serial-if00-port0",
+            d + "/serial/by-id/usb-u-blox_AG_GNSS_receiver-if00", d + "/ttyUSB2", d + "/ttyUSB10",
+            d + "/ttyACM0", d + "/ttyS0" }));
+    EXPECT_EQ(form.EdDispGPS->text(), "/dev/ttyUSB0") << "listing keeps the device typed";
+
+    QSignalSpy chosen(&form, &TFormConfig::SerialPortChosen);
+    form.CBDispGPS->showPopup();
+    QTest::qWait(50);
+    QWidget* popup = form.CBDispGPS->view()->window();
+    QDir().mkpath(QDir::tempPath() + "/brumex-app");
+    form.grab().save(QDir::tempPath() + "/brumex-app/settings-gps-ports.png");
+    popup->grab().save(QDir::tempPath() + "/brumex-app/settings-gps-port-list.png");
+    form.CBDispGPS->hidePopup();
+    form.CBDispGPS->setCurrentIndex(1);
+    emit form.CBDispGPS->textActivated(form.CBDispGPS->itemText(1));
+    EXPECT_EQ(form.Device(0), d + "/serial/by-id/usb-u-blox_AG_GNSS_receiver-if00");
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(chosen.last()[1].toString(), form.Device(0));
+
+    form.EdDispGPS->selectAll();
+    QTest::keyClicks(form.EdDispGPS, "/dev/rfcomm0");
+    EXPECT_EQ(form.Device(0), "/dev/rfcomm0");
 }
 
 TEST_F(FormConfigTest, PortChoiceReachesAClosedReceiverOnly)

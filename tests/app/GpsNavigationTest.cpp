@@ -3,7 +3,11 @@
 // loopback into the network feed.
 #include "MainWindowFixture.h"
 
+#include "common/GpsFake.h"
+
 #include "app/FormConfig.h"
+#include "app/FormRotas.h"
+#include "app/RouteTool.h"
 #include "app/Formatting.h"
 #include "app/GpsNavigation.h"
 #include "app/Vars.h"
@@ -18,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -25,7 +30,9 @@
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 #include <QTimer>
 
 namespace {
@@ -53,6 +60,13 @@ protected:
             QThread::msleep(2);
         }
         return done();
+    }
+    // The network feed from a peer on loopback.
+    void ChooseTelnet(quint16 port)
+    {
+        Windows().FormConfig->RBEthernet->setChecked(true);
+        Windows().FormConfig->EdIPGPS->setText("127.0.0.1");
+        Windows().FormConfig->EdPortGPS->setText(QString::number(port));
     }
     double time = 46000.5;
 };
@@ -248,7 +262,35 @@ TEST_F(GpsNavigationTest, TheSameLogOverTelnetSplitAtAwkwardPlacesWithACommaLoca
     EXPECT_FALSE(form->Navigation->Feed.GPSTelnet.Connected());
 }
 
-TEST_F(GpsNavigationTest, AFailedConnectShowsTheClientsErrorAndTheBoxStaysChecked)
+TEST_F(GpsNavigationTest, AMultiConstellationReceiverOverTelnetShowsItsPositionsAndTheirDate)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    Start();
+    ChooseTelnet(peer.serverPort());
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    QTcpSocket* link = peer.nextPendingConnection();
+    link->write("$GNGGA,081411.00,5541.19552,N,03737.28718,E,1,12,0.8,150.0,M,14.0,M,,*4B\r\n"
+                "$GNRMC,081411.00,A,5541.19552,N,03737.28718,E,0.594,301.3,260526,,,A*4A\r\n"
+                "$GNRMC,081412.00,A,5541.19600,N,03737.28600,E,0.594,301.3,260526,,,A*4A\r\n"
+                "$GNGSA,A,3,05,13,15,,,,,,,,,,1.4,0.8,1.1*1A\r\n");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !form->EdHoraGPS->text().isEmpty() && Vars.HasPreviousFix
+                && Vars.CurrentFix.Lat == DegToGU(55 + 41.19600 / 60);
+        },
+        5000));
+    EXPECT_EQ(Vars.CurrentFix.Long, DegToGU(37 + 37.28600 / 60));
+    EXPECT_EQ(form->EdHoraGPS->text(),
+        QDateTime(QDate(2026, 5, 26), QTime(8, 14, 12), QTimeZone::utc())
+            .toLocalTime()
+            .toString("dd/MM/yy hh:mm:ss"));
+    EXPECT_EQ(form->LabelValidos->text(), "Posição válida");
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+}
+
+TEST_F(GpsNavigationTest, AFailedConnectSaysWhyAndUnchecksTheBox)
 {
     quint16 closed = 0;
     {
@@ -256,16 +298,41 @@ TEST_F(GpsNavigationTest, AFailedConnectShowsTheClientsErrorAndTheBoxStaysChecke
         probe.listen(QHostAddress::LocalHost, 0);
         closed = probe.serverPort();
     }
+    const QString port = QString::number(closed);
+    const QString missing = QDir::temp().filePath("brumex-no-such-receiver");
     Start();
-    Windows().FormConfig->RBEthernet->setChecked(true);
-    Windows().FormConfig->EdIPGPS->setText("127.0.0.1");
-    Windows().FormConfig->EdPortGPS->setText(QString::number(closed));
-    CloseNextModal();
-    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    ASSERT_TRUE(WaitFor([&] { return !ModalTexts().isEmpty(); }, 5000));
-    EXPECT_EQ(ModalTexts().front(),
-        QStringLiteral("Conexão com o GPS em 127.0.0.1:%1: Connection refused").arg(closed));
-    EXPECT_TRUE(form->SwGPS->isChecked());
+    TFormConfig& config = *Windows().FormConfig;
+    const struct {
+        QRadioButton* source;
+        QString port;
+        QString message;
+    } cases[] = {
+        { config.RBEthernet, port, QStringLiteral("Conexão com o GPS em 127.0.0.1:%1: Connection refused").arg(port) },
+        { config.RBGpsd, port, QStringLiteral("Conexão com o gpsd em 127.0.0.1:%1: Connection refused").arg(port) },
+        { config.RBGpsd, "0", "A porta do gpsd \"0\" não vale: use um número de 1 a 65535." },
+        { config.RBGpsd, "", "A porta do gpsd \"\" não vale: use um número de 1 a 65535." },
+        { config.RBSerial, port,
+            "Porta do GPS: A porta " + missing + " (COM1) não existe. Verifique se o receptor GPS está conectado e "
+                                                 "qual dispositivo as configurações associam a COM1." },
+    };
+    config.EdIPGPS->setText("127.0.0.1");
+    config.EdHostGpsd->setText("127.0.0.1");
+    config.SetDevice(0, missing);
+    config.ApplySerialPort();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        c.source->setChecked(true);
+        config.EdPortGPS->setText(c.port);
+        config.EdPortGpsd->setText(c.port);
+        const qsizetype before = ModalTexts().size();
+        CloseNextModal();
+        QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+        ASSERT_TRUE(WaitFor([&] { return ModalTexts().size() > before; }, 5000));
+        EXPECT_EQ(ModalTexts().back(), c.message);
+        EXPECT_FALSE(form->SwGPS->isChecked());
+        EXPECT_EQ(form->LabelValidos->text(), c.message);
+        EXPECT_FALSE(form->Navigation->Gpsd.Active());
+    }
 }
 
 TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
@@ -273,9 +340,7 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
     QTcpServer peer;
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
     Start();
-    Windows().FormConfig->RBEthernet->setChecked(true);
-    Windows().FormConfig->EdIPGPS->setText("127.0.0.1");
-    Windows().FormConfig->EdPortGPS->setText(QString::number(peer.serverPort()));
+    ChooseTelnet(peer.serverPort());
     // Any dialog would stop a driver: record and close it.
     QStringList dialogs;
     QTimer guard;
@@ -290,8 +355,15 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
     ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }, 5000));
     QTcpSocket* link = peer.nextPendingConnection();
+    // A route being followed when the feed goes.
+    form->RouteTool->AppendRoutePoint({ DegToGU(-43.1), DegToGU(-22.6), 0 });
+    link->write("$GPRMC,115958,A,2229.990,S,04300.000,W,0,0,091224,,*00\r\n"
+                "$GPRMC,115959,A,2229.995,S,04300.000,W,0,0,091224,,*00\r\n$");
+    ASSERT_TRUE(WaitFor([&] { return form->AtivarRota->isEnabled(); }, 5000));
+    form->AtivarRota->trigger();
+    ASSERT_TRUE(Vars.RouteActive);
     // Three sentences reach the display (each when the next "$" comes).
-    link->write("$GPRMC,120000,A,2230.000,S,04300.000,W,0,0,091224,,*00\r\n"
+    link->write("GPRMC,120000,A,2230.000,S,04300.000,W,0,0,091224,,*00\r\n"
                 "$GPRMC,120001,A,2230.010,S,04300.000,W,0,0,091224,,*00\r\n"
                 "$GPRMC,120002,A,2230.020,S,04300.000,W,0,0,091224,,*00\r\n"
                 "$GPRMC,120003,A,2230.030,S,04300.000,W,0,0,091224,,*00\r\n");
@@ -300,6 +372,11 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
     EXPECT_EQ(form->LabelValidos->text(), "Conexão com o GPS perdida: o servidor fechou a conexão");
     EXPECT_EQ(form->EdLat->text(), GpsCoordText(u"Lat", -(22 + 30.02 / 60))); // the last position stays
     EXPECT_FALSE(form->Navigation->Feed.GPSTelnet.Connected());
+    // Guidance ends visibly; "Ativar" waits for a live feed.
+    EXPECT_FALSE(Vars.RouteActive);
+    EXPECT_FALSE(form->AtivarRota->isEnabled());
+    EXPECT_FALSE(form->Bussola->Steer());
+    EXPECT_EQ(Windows().FormRotas->LabelProx->text(), "Navegação interrompida: conexão com o GPS perdida");
     Picture(*form->TabSheetGPS, "navigation-tab-lost");
     // The message stays while nothing is connected (the state line refreshes every second).
     QTest::qWait(1100);
@@ -311,4 +388,140 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
         << form->LabelValidos->text().toStdString();
     EXPECT_TRUE(form->Navigation->Feed.GPSTelnet.Connected());
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(", ").toStdString();
+}
+
+TEST_F(GpsNavigationTest, GpsdFeedsTheNavigationTabAndItsStateIsShown)
+{
+    SKIP_WITHOUT_GPSFAKE();
+    const QString path = QStringLiteral(BRUMEX_TEST_DATA "/nmea/neo-m8n.nmea");
+    const quint16 port = TGpsFake::FreePort();
+    TGpsFake gpsfake;
+    ASSERT_TRUE(gpsfake.Start(path, port));
+    Start();
+    TFormConfig& config = *Windows().FormConfig;
+    config.RBGpsd->setChecked(true);
+    config.EdHostGpsd->setText("127.0.0.1");
+    config.EdPortGpsd->setText(QString::number(port));
+    // Every report the window shows.
+    std::vector<TGeoPoint> shown;
+    form->Navigation->Gpsd.OnReport = [&](QObject* s, bool w, TDateTime t, double la, double lo, double sp,
+                                          double c, double m) {
+        form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
+        shown.push_back(Vars.CurrentFix);
+    };
+    ASSERT_TRUE(TGpsFake::WaitListening(port));
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+    EXPECT_EQ(form->LabelValidos->text(), QStringLiteral("Conectando ao gpsd em 127.0.0.1:%1").arg(port));
+    ASSERT_TRUE(WaitFor([&] { return shown.size() >= 10; }, 60000));
+    EXPECT_EQ(form->LabelValidos->text(), "Posição válida (3D)");
+    EXPECT_TRUE(form->AtivarRota->isEnabled());
+    // The positions are the log's (GNRMC, GNGGA, GNGLL of a multi-constellation receiver).
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TGPS decoder;
+    std::vector<TGeoPoint> logged;
+    decoder.OnPosition = [&](TGPS*, TDateTime, double la, double lo, TGPSQuality, int, double, double, double) {
+        logged.push_back({ DegToGU(-lo), DegToGU(la), 0 });
+    };
+    decoder.ProcessBytes(file.readAll().toStdString());
+    std::size_t at = 0;
+    for (const TGeoPoint& p : shown) {
+        while (at < logged.size() && (std::abs(logged[at].Long - p.Long) > 2 || std::abs(logged[at].Lat - p.Lat) > 2))
+            ++at;
+        ASSERT_LT(at, logged.size()) << "a position that is not the log's next";
+    }
+    Picture(*form->TabSheetGPS, "navigation-tab-gpsd");
+    GlobePicture("navigation-globe-gpsd");
+
+    // gpsd goes away: the box stays checked, the state line says it is looked for.
+    gpsfake.Stop();
+    ASSERT_TRUE(WaitFor([&] { return form->Navigation->Gpsd.State() == TGpsdSource::TState::Reconnecting; }, 10000));
+    EXPECT_TRUE(form->SwGPS->isChecked());
+    EXPECT_EQ(form->LabelValidos->text(), QStringLiteral("gpsd fora do ar em 127.0.0.1:%1; tentando reconectar").arg(port));
+    EXPECT_FALSE(form->AtivarRota->isEnabled());
+    Picture(*form->TabSheetGPS, "navigation-tab-gpsd-away");
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+    EXPECT_FALSE(form->Navigation->Gpsd.Active());
+    EXPECT_EQ(form->LabelValidos->text(), "");
+}
+
+TEST_F(GpsNavigationTest, AReceiverUnpluggedSaysSoAndIsReadAgainWhenItComesBack)
+{
+    // The receiver's stable name, as /dev/serial/by-id gives it, pointing at
+    // a pseudo-terminal; unplugging closes that, plugging in makes another.
+    QTemporaryDir byId;
+    const QString link = byId.filePath("usb-u-blox_AG_GNSS_receiver-if00");
+    auto pty = std::make_unique<TPseudoTerminal>();
+    ASSERT_TRUE(pty->Open());
+    ASSERT_TRUE(QFile::link(pty->SlavePath(), link));
+    Start();
+    Windows().FormConfig->SetDevice(0, link);
+    Windows().FormConfig->ApplySerialPort();
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+    ASSERT_TRUE(form->GPS.Active()) << form->GPS.OpenErrorText().toStdString();
+    const auto send = [&](const char* time, const char* latitude) {
+        pty->Write(std::string("$GNRMC,") + time + ",A," + latitude + ",S,04300.000,W,0.0,0.0,091224,,,A\r\n");
+    };
+    send("120000", "2230.000");
+    ASSERT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Posição válida"; }, 5000));
+
+    pty.reset();
+    ASSERT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Receptor desconectado"; }, 5000))
+        << form->LabelValidos->text().toStdString();
+    EXPECT_TRUE(form->SwGPS->isChecked());
+    Picture(*form->TabSheetGPS, "navigation-tab-unplugged");
+
+    pty = std::make_unique<TPseudoTerminal>();
+    ASSERT_TRUE(pty->Open());
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(pty->SlavePath(), link));
+    ASSERT_TRUE(WaitFor([&] { return pty->HasReader(); }, 5000)) << "reopened by itself";
+    send("120010", "2230.100");
+    ASSERT_TRUE(WaitFor([&] { return Vars.CurrentFix.Lat == DegToGU(-(22 + 30.1 / 60)); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Posição válida"; }, 3000))
+        << form->LabelValidos->text().toStdString();
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+}
+
+TEST_F(GpsNavigationTest, GpsdsStateIsToldInTheReceiversWords)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    Start();
+    TFormConfig& config = *Windows().FormConfig;
+    config.RBGpsd->setChecked(true);
+    config.EdHostGpsd->setText("127.0.0.1");
+    config.EdPortGpsd->setText(QString::number(peer.serverPort()));
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    std::unique_ptr<QTcpSocket> link(peer.nextPendingConnection());
+    const struct {
+        const char* report;
+        const char* state;
+    } steps[] = {
+        { R"({"class":"VERSION","release":"3.22"})", "Sem dados do GPS" },
+        { R"({"class":"DEVICES","devices":[]})", "gpsd sem receptor" },
+        { R"({"class":"DEVICE","path":"/dev/ttyACM0","activated":"2026-12-13T11:36:46.120Z"})",
+            "Recebendo, sem posição válida" },
+        { R"({"class":"TPV","device":"/dev/ttyACM0","mode":1})", "Recebendo, sem posição válida" },
+        { R"({"class":"TPV","mode":2,"time":"2026-05-26T08:14:11Z","lat":-22.5,"lon":-43.2})",
+            "Posição válida (2D)" },
+        { R"({"class":"TPV","mode":3,"time":"2026-05-26T08:14:12Z","lat":-22.5001,"lon":-43.2})",
+            "Posição válida (3D)" },
+        { R"({"class":"DEVICE","path":"/dev/ttyACM0","activated":0})", "gpsd sem receptor" },
+    };
+    for (const auto& step : steps) {
+        link->write(QByteArray(step.report) + "\r\n");
+        EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == QString::fromUtf8(step.state); }, 5000))
+            << step.report << " -> " << form->LabelValidos->text().toStdString();
+    }
+    EXPECT_EQ(form->EdLat->text(), GpsCoordText(u"Lat", -22.5001));
+    QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
+    EXPECT_FALSE(form->Navigation->Gpsd.Active());
+
+    // The choice as the settings dialog shows it.
+    config.PageControlConfig->setCurrentIndex(1);
+    config.show();
+    Picture(config, "settings-gpsd");
+    config.hide();
 }

@@ -245,7 +245,13 @@ TEST_F(LayerToolsTest, AFileOfSeveralLayersAsksWhichOneToOpen)
     ChooseFile(file);
     form->AbrirLayer->trigger();
     EXPECT_EQ(Names().filter("mapa.gpkg"), (QStringList { "mapa.gpkg:pontos", "mapa.gpkg:feicoes" }));
-    EXPECT_EQ(Store().LayerByName("mapa.gpkg:feicoes")->ObjectSource().Count(), 5);
+    TGlobeLayer& features = *Store().LayerByName("mapa.gpkg:feicoes");
+    EXPECT_EQ(features.ObjectSource().Count(), 5);
+    // With its titles shown, for a look.
+    ChooseLayer(features);
+    EXPECT_TRUE(form->CbTitVis->isChecked());
+    QApplication::processEvents();
+    form->Globo->viewport()->grab().save(QDir::tempPath() + "/brumex-geopackage-titles.png");
 
     // A damaged file is named with GDAL's reason, before any question.
     QFile damaged(folder + "/quebrado.gpkg");

@@ -12,6 +12,7 @@
 #include "geo/GlobeUnits.h"
 #include "gps/NmeaReplay.h"
 #include "gps/PseudoTerminal.h"
+#include "widgets/Compass.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QThread>
 
@@ -130,8 +132,11 @@ TEST_F(RouteReplayTest, NextWaypointAdvancesAtEachPointAndGuidanceStopsAtTheLast
     TFormRotas& window = *form->Windows().FormRotas;
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.RowCount(), 5);
-    EXPECT_EQ(window.LabelProx->text(), "Próximo = Ponto 3");
+    // Arrival at the last point is announced where the next point was named.
+    EXPECT_EQ(window.LabelProx->text(), "Chegada ao destino");
+    EXPECT_EQ(window.StatusBar1->currentMessage(), "Chegada ao destino");
     EXPECT_EQ(window.LabelDistProx->text(), "Distância = 0.000 km");
+    EXPECT_FALSE(form->Bussola->Steer());
     window.GridWayPtsRota->viewport()->repaint();
     Picture(window, "route-window-log");
 }

@@ -51,6 +51,9 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefault)
         { "GPSSerial", "true" },
         { "IPGPS", "192.168.0.10" },
         { "PtGPS", "23" },
+        { "GPSD", "false" },
+        { "HostGPSD", "localhost" },
+        { "PtGPSD", "2947" },
         { "DistCheg", "20" },
         { "FormCoord", "0" },
         { "EscWaypt", "35" },
@@ -166,6 +169,9 @@ TEST_F(SettingsTest, UnreadableValuesTakeTheirFallback)
         { "IPGPS", "", [](auto& c, auto&) { EXPECT_EQ(c.EdIPGPS->text(), "192.168.0.10"); } },
         { "PtGPS", "telnet", [](auto& c, auto&) { EXPECT_EQ(c.EdPortGPS->text(), "23"); } },
         { "PtGPS", 70000, [](auto& c, auto&) { EXPECT_EQ(c.EdPortGPS->text(), "23"); } },
+        { "PtGPSD", 0, [](auto& c, auto&) { EXPECT_EQ(c.EdPortGpsd->text(), "2947"); } },
+        { "PtGPSD", 65536, [](auto& c, auto&) { EXPECT_EQ(c.EdPortGpsd->text(), "2947"); } },
+        { "HostGPSD", "", [](auto& c, auto&) { EXPECT_EQ(c.EdHostGpsd->text(), "localhost"); } },
         { "EscWaypt", 500, [](auto&, auto& b) { EXPECT_EQ(b.TBEscWaypt->value(), 35); } },
         { "PortGPS", "COM9", [](auto& c, auto&) { EXPECT_EQ(c.CBPortGPS->currentText(), "COM1"); } },
         { "DispCOM2", "", [](auto& c, auto&) { EXPECT_EQ(c.Device(1), "/dev/ttyACM0"); } },
@@ -280,4 +286,23 @@ TEST_F(SettingsTest, CloseBeforeTheFirstActivationWritesNothing)
     TFormBrumex& brumex = CreateWindows();
     EXPECT_TRUE(brumex.FormClose());
     EXPECT_FALSE(QFile::exists(StoreFile()));
+}
+
+TEST_F(SettingsTest, TheGpsdChoiceSurvivesARestart)
+{
+    TFormBrumex& first = Start();
+    Config().RBGpsd->setChecked(true);
+    Config().EdHostGpsd->setText("gps.local");
+    Config().EdPortGpsd->setText("12947");
+    ASSERT_TRUE(first.FormClose());
+    DestroyWindows();
+    Vars = TVars {};
+
+    Start();
+    EXPECT_TRUE(Config().RBGpsd->isChecked());
+    EXPECT_FALSE(Config().GBGpsd->isHidden());
+    EXPECT_TRUE(Config().GBEther->isHidden());
+    EXPECT_TRUE(Config().GBSerial->isHidden());
+    EXPECT_EQ(Config().EdHostGpsd->text(), "gps.local");
+    EXPECT_EQ(Config().GpsdPort(), 12947);
 }

@@ -4,6 +4,7 @@
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeUnits.h"
 #include "platform/Cp1252.h"
+#include "view/GlobePresenterStore.h"
 
 #include <QFile>
 
@@ -151,6 +152,10 @@ TEST_F(GdalVectorSourceTest, ReopeningReadsTheMetadataFileAndNoFeature)
         EXPECT_TRUE(source.GetObjectState(2).contains(osClosed));
         EXPECT_EQ(Object(source, 2).Title, toCp1252(QStringLiteral("Baía de Guanabara")));
         ExpectAt(Object(source, 1).Chains.Chain(0).Point(2), -46.6, -23.5);
+        // A presenter each for points, lines and polygons, which shows titles.
+        EXPECT_EQ(source.Presenters().Count(), 3);
+        EXPECT_NE(source.GetObjectPresenterID(0), source.GetObjectPresenterID(1));
+        EXPECT_EQ(source.GetObjectPresenterID(2), source.GetObjectPresenterID(3));
         globe.store->DeleteLayer(*layer);
     }
     EXPECT_TRUE(QFile::exists(QString::fromStdString(file + ".feicoes.md")))

@@ -68,6 +68,15 @@ protected:
         return n;
     }
 
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.path() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
     // Where the pictures stay for a look.
     static QString PictureFolder()
     {
@@ -190,8 +199,8 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
     QByteArray random(4096, '\0');
     for (int i = 0; i < random.size(); ++i)
         random[i] = static_cast<char>((i * 7919) >> 3);
-    const QString notDrawable = ": não é um mapa (.lyr, .shp, .mif ou um arquivo vetorial que o GDAL lê) nem um "
-                                "documento de ambiente (não tem o elemento <TGlobe>).";
+    const QString notDrawable = ": não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster que o GDAL "
+                                "lê) nem um documento de ambiente (não tem o elemento <TGlobe>).";
     const QString noLayer = ": o documento de ambiente não tem nenhum layer.";
     const QString noneOpened = ": nenhum layer do documento de ambiente pôde ser aberto.";
     const struct {
@@ -199,7 +208,7 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
         QStringList lines; // of the error output, after "brumex-tool render: " for the last
     } cases[] = {
         { write("passwd", "root:x:0:0:root:/root:/bin/bash\n"), { notDrawable } },
-        { write("mapa.tif", random), { notDrawable } },
+        { write("dados.bin", random), { notDrawable } },
         { write("vazio", ""), { notDrawable } },
         { write("SemLayers", "<TGlobe>\n <LayerStore>\n </LayerStore>\n</TGlobe>\n"), { noLayer } },
         { write("ZoomVazio", QByteArray(document).replace("ZoomMin=\"0\"", "ZoomMin=\"\"")),
@@ -352,13 +361,25 @@ TEST_F(RenderCommandTest, GdalVectorFiles)
     ASSERT_EQ(Run({ geoPackage, png, "--size", "200x150" }), 0) << errors.toStdString();
     EXPECT_GT(CountColour(QImage(png), qRgb(0, 0, 0)), 100) << "the outlines";
 
-    const QString notAMap = dir.path() + "/notas.txt";
-    QFile text(notAMap);
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("lista de compras\n");
-    text.close();
+    const QString notAMap = WriteFile("notas.txt", "lista de compras\n");
     EXPECT_EQ(Run({ notAMap, png }), 1);
     EXPECT_TRUE(errors.contains("notas.txt: não é um mapa")) << errors.toStdString();
+}
+
+TEST_F(RenderCommandTest, GdalRasterCharts)
+{
+    const QString geoTiff = QStringLiteral(BRUMEX_TEST_DATA) + "/gdal/utm.tif";
+    ASSERT_EQ(Run({ geoTiff }, "info"), 0) << errors.toStdString();
+    for (const char* line : { "coordinate system: SIRGAS 2000 / UTM zone 23S (EPSG:31983)\n",
+             "pixels: 240x180, on the geographic grid " })
+        EXPECT_TRUE(output.contains(QString::fromUtf8(line))) << output.toStdString();
+    const QString png = PictureFolder() + "/render-utm-chart.png";
+    ASSERT_EQ(Run({ geoTiff, png, "--size", "300x200" }), 0) << errors.toStdString();
+    EXPECT_GT(CountColour(QImage(png), qRgb(200, 60, 40)), 1000) << "the bay burnt into the chart";
+
+    const QString damaged = WriteFile("quebrada.tif", QByteArray("II*\0 not a tiff", 15));
+    EXPECT_EQ(Run({ damaged, png }), 1);
+    EXPECT_TRUE(errors.contains("quebrada.tif: arquivo danificado")) << errors.toStdString();
 }
 
 } // namespace
