@@ -5,7 +5,11 @@
 #include "app/AppWindows.h"
 #include "app/BrumexApplication.h"
 #include "app/FormBrumex.h"
+#include "app/Settings.h"
 #include "app/TerminationSignals.h"
+#include "app/WindowPlacement.h"
+
+#include <QSettings>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +21,7 @@ int main(int argc, char** argv)
         mainWindow->CloseOnSignal();
         QCoreApplication::quit();
     });
+    WindowPlacement::Place(*mainWindow, OpenSettings()->value(WindowGeometryKey).toByteArray());
     mainWindow->show();
     mainWindow->activateWindow();
     return app.exec();

@@ -42,13 +42,14 @@ long positiveNumber(const std::string& option, const std::string& text, long max
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < 1 || value > max)
-        throw std::invalid_argument("valor inválido para " + option + ": \"" + text + "\" (use um número de 1 a "
-            + std::to_string(max) + ")");
+        throw std::invalid_argument("valor inválido para " + option + ": \"" + text
+            + "\" (use um número de 1 a " + std::to_string(max) + ")");
     return value;
 }
 
 // "host:port", "[ipv6]:port", or a host alone (then the port stays).
-void takeAddress(const std::string& option, const std::string& text, TWatchOptions& options, bool portRequired)
+void takeAddress(
+    const std::string& option, const std::string& text, TWatchOptions& options, bool portRequired)
 {
     std::string host = text;
     std::string port;
@@ -63,7 +64,8 @@ void takeAddress(const std::string& option, const std::string& text, TWatchOptio
         port = text.substr(colon + 1);
     }
     if (host.empty() || (portRequired && port.empty()))
-        throw std::invalid_argument("endereço inválido para " + option + ": \"" + text + "\" (use HOST:PORTA)");
+        throw std::invalid_argument(
+            "endereço inválido para " + option + ": \"" + text + "\" (use HOST:PORTA)");
     options.host = QString::fromStdString(host);
     if (!port.empty() || portRequired)
         options.port = static_cast<quint16>(positiveNumber(option + " (porta)", port, 65535));
@@ -137,9 +139,8 @@ public:
     {
         quiet_.setSingleShot(true);
         quiet_.setInterval(options.quietSeconds * 1000);
-        QObject::connect(&quiet_, &QTimer::timeout, [this] {
-            fail(QStringLiteral("Nenhuma posição do GPS em %1 s.").arg(options_.quietSeconds));
-        });
+        QObject::connect(&quiet_, &QTimer::timeout,
+            [this] { fail(QStringLiteral("Nenhuma posição do GPS em %1 s.").arg(options_.quietSeconds)); });
     }
 
     int Run()
@@ -154,10 +155,9 @@ public:
 private:
     void start()
     {
-        const TPositionReport report = [this](QObject*, bool warning, TDateTime time, double lat, double lon,
-                                           double speed, double course, double) {
-            print(warning, time, lat, lon, speed, course);
-        };
+        const TPositionReport report
+            = [this](QObject*, bool warning, TDateTime time, double lat, double lon, double speed,
+                  double course, double) { print(warning, time, lat, lon, speed, course); };
         switch (options_.source) {
         case TSource::Serial:
             startSerial();
@@ -181,7 +181,8 @@ private:
             gpsd_->OnError = [this](const QString& message) { fail(addressed("o gpsd", message)); };
             // The source looks for gpsd again by itself; the quiet time decides.
             gpsd_->OnLost = [](const QString& reason) {
-                std::fprintf(stderr, "Conexão com o gpsd perdida: %s; tentando de novo.\n", qPrintable(reason));
+                std::fprintf(
+                    stderr, "Conexão com o gpsd perdida: %s; tentando de novo.\n", qPrintable(reason));
             };
             gpsd_->Connect();
             break;

@@ -23,6 +23,7 @@
 #include "app/UpDown.h"
 #include "app/Vars.h"
 #include "app/WaypointTool.h"
+#include "app/WindowPlacement.h"
 #include "geo/GlobeProjection.h"
 #include "platform/Cp1252.h"
 #include "survey/FormRastr.h"
@@ -351,7 +352,7 @@ QFrame* TFormBrumex::CreatePanelPosic()
 QFrame* TFormBrumex::CreatePanelBaixo()
 {
     PanelBaixo = Panel("PanelBaixo");
-    PanelBaixo->setFixedHeight(87);
+    PanelBaixo->setFixedHeight(WindowPlacement::BottomPanelHeight(height()));
     PageControlBrumex = Named(new QTabWidget(PanelBaixo), "PageControlBrumex");
     PageControlBrumex->addTab(CreateTabSheetMapa(), QStringLiteral("Mapa"));
     PageControlBrumex->addTab(CreateTabSheetCartas(), QStringLiteral("Cartas"));
@@ -481,6 +482,7 @@ QWidget* TFormBrumex::CreateTabSheetLayers()
     data->setSpacing(0);
     for (QWidget* w : std::initializer_list<QWidget*> { LabQtObj, LabSelec, CbTitVis })
         data->addWidget(w);
+    data->addStretch(); // a tall panel keeps its lines together at the top
 
     GridObjetos = Named(new TStringGrid({ 100, 100 }, 16, TabSheetLayers), "GridObjetos");
     GridObjetos->setFixedWidth(100 + 100 + 20);
@@ -1042,6 +1044,19 @@ void TFormBrumex::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
     QMainWindow::changeEvent(event);
+}
+
+void TFormBrumex::resizeEvent(QResizeEvent* event)
+{
+    PanelBaixo->setFixedHeight(WindowPlacement::BottomPanelHeight(height()));
+    m_session->Changed(); // the window's size is kept between runs
+    QMainWindow::resizeEvent(event);
+}
+
+void TFormBrumex::moveEvent(QMoveEvent* event)
+{
+    m_session->Changed(); // and its place
+    QMainWindow::moveEvent(event);
 }
 
 void TFormBrumex::closeEvent(QCloseEvent* event)

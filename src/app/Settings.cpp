@@ -279,6 +279,7 @@ TSettingsValues CurrentSettings(const TFormConfig& config, const TFormBrumex& br
     v.append({ QStringLiteral("ArqEnv"), Vars.ArqEnv });
     v.append({ QStringLiteral("AnimarGlobo"), Vars.AnimarGlobo });
     v.append({ QStringLiteral("MemorizarLayers"), brumex.MemorizarLayers->isChecked() });
+    v.append({ WindowGeometryKey, brumex.saveGeometry() });
     v.append({ QStringLiteral("O1"), Survey.O1 });
     v.append({ QStringLiteral("O2"), Survey.O2 });
     v.append({ QStringLiteral("O3"), Survey.O3 });

@@ -31,6 +31,8 @@ inline constexpr const char* DefaultDirLayers = "Layers/";
 inline constexpr const char* DefaultDirWayPoints = "WayPoints/";
 inline constexpr const char* DefaultDirRotas = "Rotas/";
 inline constexpr const char* DefaultIPGPS = "192.168.0.10";
+// The main window's size and place (QWidget::saveGeometry), kept between runs.
+inline constexpr const char* WindowGeometryKey = "Janela";
 QString DefaultArqEnv();
 
 // Writes the default of every missing value, then puts each value into its

@@ -98,11 +98,11 @@ TGpsdSource::TGpsdSource(QObject* sender, QObject* parent)
     connect(&socket_, &QTcpSocket::connected, this, &TGpsdSource::connected);
     connect(&socket_, &QTcpSocket::readyRead, this, &TGpsdSource::readAvailable);
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        failed(connectionLossReason(error, socket_.errorString()));
+        failed(socketFailureText(error, socket_.errorString()));
     });
     // A close without an error report first is a close by the peer.
     connect(&socket_, &QTcpSocket::disconnected, this,
-        [this] { failed(connectionLossReason(QAbstractSocket::RemoteHostClosedError, QString())); });
+        [this] { failed(socketFailureText(QAbstractSocket::RemoteHostClosedError, QString())); });
 }
 
 TGpsdSource::~TGpsdSource()
@@ -142,8 +142,6 @@ void TGpsdSource::connected()
     devices_.clear();
     socket_.write(kWatch);
     setState(TState::Waiting);
-    if (OnConnected)
-        OnConnected();
 }
 
 void TGpsdSource::failed(const QString& reason)

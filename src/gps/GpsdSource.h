@@ -66,7 +66,7 @@ public:
     QString Host = QStringLiteral("localhost");
     quint16 Port = kDefaultPort;
 
-    // Starts connecting; the first connect ends in OnConnected or OnError.
+    // Starts connecting; a first connect that fails ends in OnError.
     // Once connected, a lost connection is OnLost and then retried until
     // Disconnect.
     void Connect();
@@ -82,7 +82,6 @@ public:
     // One fix: latitude north positive, longitude west positive (as the
     // receiver's report), speed in km/h, course in degrees.
     TPositionReport OnReport;
-    std::function<void()> OnConnected;
     std::function<void(const QString& message)> OnError;
     std::function<void(const QString& reason)> OnLost;
     std::function<void()> OnStateChanged;

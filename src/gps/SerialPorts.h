@@ -8,5 +8,5 @@
 // another socket), then the DEVROOT/ttyUSB*, ttyACM* and ttyS* that exist, in
 // natural order. A ttyS* whose SYSROOT/class/tty/NAME/type says 0 has no UART
 // behind it and is left out. The roots are "/dev" and "/sys" but for tests.
-QStringList listSerialDevices(const QString& devRoot = QStringLiteral("/dev"),
-    const QString& sysRoot = QStringLiteral("/sys"));
+QStringList listSerialDevices(
+    const QString& devRoot = QStringLiteral("/dev"), const QString& sysRoot = QStringLiteral("/sys"));

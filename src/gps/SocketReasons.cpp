@@ -1,8 +1,12 @@
 #include "gps/SocketReasons.h"
 
-QString connectionLossReason(QAbstractSocket::SocketError error, const QString& socketErrorText)
+QString socketFailureText(QAbstractSocket::SocketError error, const QString& socketErrorText)
 {
     switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("conexão recusada (nenhum serviço nessa porta)");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("endereço não encontrado");
     case QAbstractSocket::RemoteHostClosedError:
         return QStringLiteral("o servidor fechou a conexão");
     case QAbstractSocket::NetworkError:

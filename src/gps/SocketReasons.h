@@ -1,7 +1,8 @@
-// Why a network connection that was open ended, in words for the user.
+// Why a network connection failed or ended, in words for the user: the
+// common cases in Portuguese, the rest as the socket says them.
 #pragma once
 
 #include <QAbstractSocket>
 #include <QString>
 
-QString connectionLossReason(QAbstractSocket::SocketError error, const QString& socketErrorText);
+QString socketFailureText(QAbstractSocket::SocketError error, const QString& socketErrorText);

@@ -144,7 +144,7 @@ TTelnetClient::TTelnetClient(QObject* parent)
         if (established_)
             lose(error);
         else
-            fail(socket_.errorString());
+            fail(socketFailureText(error, socket_.errorString()));
     });
     // A close without an error report first is a close by the peer.
     connect(&socket_, &QTcpSocket::disconnected, this, [this] {
@@ -184,7 +184,7 @@ void TTelnetClient::fail(const QString& reason)
 
 void TTelnetClient::lose(QAbstractSocket::SocketError error)
 {
-    const QString reason = connectionLossReason(error, socket_.errorString());
+    const QString reason = socketFailureText(error, socket_.errorString());
     // What arrived before the end still counts.
     established_ = false;
     readAvailable();

@@ -300,6 +300,7 @@ TEST_F(GpsNavigationTest, AFailedConnectSaysWhyAndUnchecksTheBox)
     }
     const QString port = QString::number(closed);
     const QString missing = QDir::temp().filePath("brumex-no-such-receiver");
+    const QString refused = QStringLiteral("conexão recusada (nenhum serviço nessa porta)");
     Start();
     TFormConfig& config = *Windows().FormConfig;
     const struct {
@@ -307,13 +308,15 @@ TEST_F(GpsNavigationTest, AFailedConnectSaysWhyAndUnchecksTheBox)
         QString port;
         QString message;
     } cases[] = {
-        { config.RBEthernet, port, QStringLiteral("Conexão com o GPS em 127.0.0.1:%1: Connection refused").arg(port) },
-        { config.RBGpsd, port, QStringLiteral("Conexão com o gpsd em 127.0.0.1:%1: Connection refused").arg(port) },
+        { config.RBEthernet, port,
+            QStringLiteral("Conexão com o GPS em 127.0.0.1:%1: %2").arg(port, refused) },
+        { config.RBGpsd, port, QStringLiteral("Conexão com o gpsd em 127.0.0.1:%1: %2").arg(port, refused) },
         { config.RBGpsd, "0", "A porta do gpsd \"0\" não vale: use um número de 1 a 65535." },
         { config.RBGpsd, "", "A porta do gpsd \"\" não vale: use um número de 1 a 65535." },
         { config.RBSerial, port,
-            "Porta do GPS: A porta " + missing + " (COM1) não existe. Verifique se o receptor GPS está conectado e "
-                                                 "qual dispositivo as configurações associam a COM1." },
+            "Porta do GPS: A porta " + missing
+                + " (COM1) não existe. Verifique se o receptor GPS está conectado e "
+                  "qual dispositivo as configurações associam a COM1." },
     };
     config.EdIPGPS->setText("127.0.0.1");
     config.EdHostGpsd->setText("127.0.0.1");
@@ -404,11 +407,11 @@ TEST_F(GpsNavigationTest, GpsdFeedsTheNavigationTabAndItsStateIsShown)
     config.EdPortGpsd->setText(QString::number(port));
     // Every report the window shows.
     std::vector<TGeoPoint> shown;
-    form->Navigation->Gpsd.OnReport = [&](QObject* s, bool w, TDateTime t, double la, double lo, double sp,
-                                          double c, double m) {
-        form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
-        shown.push_back(Vars.CurrentFix);
-    };
+    form->Navigation->Gpsd.OnReport
+        = [&](QObject* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
+              form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
+              shown.push_back(Vars.CurrentFix);
+          };
     ASSERT_TRUE(TGpsFake::WaitListening(port));
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
     EXPECT_EQ(form->LabelValidos->text(), QStringLiteral("Conectando ao gpsd em 127.0.0.1:%1").arg(port));
@@ -420,13 +423,15 @@ TEST_F(GpsNavigationTest, GpsdFeedsTheNavigationTabAndItsStateIsShown)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     TGPS decoder;
     std::vector<TGeoPoint> logged;
-    decoder.OnPosition = [&](TGPS*, TDateTime, double la, double lo, TGPSQuality, int, double, double, double) {
-        logged.push_back({ DegToGU(-lo), DegToGU(la), 0 });
-    };
+    decoder.OnPosition
+        = [&](TGPS*, TDateTime, double la, double lo, TGPSQuality, int, double, double, double) {
+              logged.push_back({ DegToGU(-lo), DegToGU(la), 0 });
+          };
     decoder.ProcessBytes(file.readAll().toStdString());
     std::size_t at = 0;
     for (const TGeoPoint& p : shown) {
-        while (at < logged.size() && (std::abs(logged[at].Long - p.Long) > 2 || std::abs(logged[at].Lat - p.Lat) > 2))
+        while (at < logged.size()
+            && (std::abs(logged[at].Long - p.Long) > 2 || std::abs(logged[at].Lat - p.Lat) > 2))
             ++at;
         ASSERT_LT(at, logged.size()) << "a position that is not the log's next";
     }
@@ -435,9 +440,11 @@ TEST_F(GpsNavigationTest, GpsdFeedsTheNavigationTabAndItsStateIsShown)
 
     // gpsd goes away: the box stays checked, the state line says it is looked for.
     gpsfake.Stop();
-    ASSERT_TRUE(WaitFor([&] { return form->Navigation->Gpsd.State() == TGpsdSource::TState::Reconnecting; }, 10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return form->Navigation->Gpsd.State() == TGpsdSource::TState::Reconnecting; }, 10000));
     EXPECT_TRUE(form->SwGPS->isChecked());
-    EXPECT_EQ(form->LabelValidos->text(), QStringLiteral("gpsd fora do ar em 127.0.0.1:%1; tentando reconectar").arg(port));
+    EXPECT_EQ(form->LabelValidos->text(),
+        QStringLiteral("gpsd fora do ar em 127.0.0.1:%1; tentando reconectar").arg(port));
     EXPECT_FALSE(form->AtivarRota->isEnabled());
     Picture(*form->TabSheetGPS, "navigation-tab-gpsd-away");
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
@@ -460,7 +467,8 @@ TEST_F(GpsNavigationTest, AReceiverUnpluggedSaysSoAndIsReadAgainWhenItComesBack)
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
     ASSERT_TRUE(form->GPS.Active()) << form->GPS.OpenErrorText().toStdString();
     const auto send = [&](const char* time, const char* latitude) {
-        pty->Write(std::string("$GNRMC,") + time + ",A," + latitude + ",S,04300.000,W,0.0,0.0,091224,,,A\r\n");
+        pty->Write(
+            std::string("$GNRMC,") + time + ",A," + latitude + ",S,04300.000,W,0.0,0.0,091224,,,A\r\n");
     };
     send("120000", "2230.000");
     ASSERT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Posição válida"; }, 5000));
@@ -512,7 +520,8 @@ TEST_F(GpsNavigationTest, GpsdsStateIsToldInTheReceiversWords)
     };
     for (const auto& step : steps) {
         link->write(QByteArray(step.report) + "\r\n");
-        EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == QString::fromUtf8(step.state); }, 5000))
+        EXPECT_TRUE(
+            WaitFor([&] { return form->LabelValidos->text() == QString::fromUtf8(step.state); }, 5000))
             << step.report << " -> " << form->LabelValidos->text().toStdString();
     }
     EXPECT_EQ(form->EdLat->text(), GpsCoordText(u"Lat", -22.5001));

@@ -83,7 +83,9 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefault)
         { "DispCOM3", "/dev/ttyS0" },
         { "DispCOM4", "/dev/ttyS1" },
     };
-    EXPECT_EQ(AppFixture::Store()->childKeys().size(), std::size(expected));
+    // and the main window's size and place
+    EXPECT_TRUE(AppFixture::Store()->contains(WindowGeometryKey));
+    EXPECT_EQ(AppFixture::Store()->childKeys().size(), std::size(expected) + 1);
     for (const auto& [name, value] : expected)
         EXPECT_EQ(Stored(name), value) << name.toStdString();
 

@@ -4,16 +4,16 @@
 // before playing, so the client sees the log from its start.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
 // Tests of a real gpsd are skipped, with a reason, on a machine without it.
-#define SKIP_WITHOUT_GPSFAKE()                                                                              \
-    if (!TGpsFake::Installed())                                                                             \
+#define SKIP_WITHOUT_GPSFAKE()                                                                               \
+    if (!TGpsFake::Installed())                                                                              \
     GTEST_SKIP() << "gpsfake is not installed (scripts/setup.sh installs gpsd-clients)"
 
 class TGpsFake {
@@ -48,7 +48,8 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
-        if (!m_process.waitForFinished(10000))
+        // After its log gpsfake may spin with its gpsd already gone, deaf to SIGTERM.
+        if (!m_process.waitForFinished(3000))
             m_process.kill();
         m_process.waitForFinished(10000);
     }

@@ -15,8 +15,9 @@
 namespace {
 
 const char kFix[] = "$GNRMC,081411.00,A,5541.19552,N,03737.28718,E,0.594,301.3,260526,,,A*4A\r\n";
-const char kLine[] = "{\"source\":\"%1\",\"time\":\"2026-05-26T08:14:11Z\",\"lat\":55.686592,\"lon\":37.621453,"
-                     "\"speed_kmh\":1.1,\"course\":301.3,\"valid\":true}";
+const char kLine[]
+    = "{\"source\":\"%1\",\"time\":\"2026-05-26T08:14:11Z\",\"lat\":55.686592,\"lon\":37.621453,"
+      "\"speed_kmh\":1.1,\"course\":301.3,\"valid\":true}";
 
 struct WatchRun {
     int exitCode = -1;
@@ -66,12 +67,13 @@ TEST(GpsWatchTool, TheSerialReceiverAndTheTelnetFeedPrintTheSameLine)
     QTcpServer peer;
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
     std::unique_ptr<QTcpSocket> link;
-    WatchRun telnet = Watch({ "--telnet", QStringLiteral("127.0.0.1:%1").arg(peer.serverPort()), "--count", "1" }, [&] {
-        if (!link && peer.hasPendingConnections())
-            link.reset(peer.nextPendingConnection());
-        if (link)
-            link->write(kFix);
-    });
+    WatchRun telnet
+        = Watch({ "--telnet", QStringLiteral("127.0.0.1:%1").arg(peer.serverPort()), "--count", "1" }, [&] {
+              if (!link && peer.hasPendingConnections())
+                  link.reset(peer.nextPendingConnection());
+              if (link)
+                  link->write(kFix);
+          });
     EXPECT_EQ(telnet.exitCode, 0) << telnet.errors.toStdString();
     ASSERT_EQ(telnet.lines.size(), 1);
     EXPECT_EQ(telnet.lines[0], QString(kLine).arg("telnet"));
@@ -89,9 +91,12 @@ TEST(GpsWatchTool, SilenceAndBadArgumentsEndWithStatus1AndAReason)
     } cases[] = {
         { { "--telnet", address, "--seconds", "1" }, "Nenhuma posição do GPS em 1 s." },
         { { "--gpsd", QStringLiteral("127.0.0.1:%1").arg(closed) },
-            QStringLiteral("Conexão com o gpsd em 127.0.0.1:%1: Connection refused.").arg(closed) },
+            QStringLiteral(
+                "Conexão com o gpsd em 127.0.0.1:%1: conexão recusada (nenhum serviço nessa porta).")
+                .arg(closed) },
         { { "--serial", "/nonexistent/gps" }, "A porta /nonexistent/gps (COM1) não existe." },
-        { { "--gpsd", "localhost:0" }, "valor inválido para --gpsd (porta): \"0\" (use um número de 1 a 65535)" },
+        { { "--gpsd", "localhost:0" },
+            "valor inválido para --gpsd (porta): \"0\" (use um número de 1 a 65535)" },
         { { "--gpsd", "localhost:70000" }, "(use um número de 1 a 65535)" },
         { { "--telnet", "localhost" }, "endereço inválido para --telnet: \"localhost\" (use HOST:PORTA)" },
         { { "--serial", "/dev/x", "--gpsd" }, "escolha uma só fonte" },
@@ -115,8 +120,9 @@ TEST(GpsWatchTool, APrivateGpsdGivesTheLogsFixes)
     const WatchRun run = Watch({ "--gpsd", QStringLiteral("127.0.0.1:%1").arg(port), "--count", "5" });
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     ASSERT_EQ(run.lines.size(), 5);
-    const QRegularExpression format(R"(^\{"source":"gpsd","time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ","lat":44\.0690\d\d,)"
-                                    R"("lon":-121\.3142\d\d,"speed_kmh":\d+\.\d,"course":\d+\.\d,"valid":true\}$)");
+    const QRegularExpression format(
+        R"(^\{"source":"gpsd","time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ","lat":44\.0690\d\d,)"
+        R"("lon":-121\.3142\d\d,"speed_kmh":\d+\.\d,"course":\d+\.\d,"valid":true\}$)");
     for (const QString& line : run.lines)
         EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
 }

@@ -56,10 +56,10 @@ std::vector<std::pair<double, double>> LogPositions(const std::string& log)
     decoder.OnMinGPSData = [&](TGPS*, bool, TDateTime, double lat, double lon, double, double, double) {
         positions.emplace_back(lat, -lon);
     };
-    decoder.OnPosition = [&](TGPS*, TDateTime, double lat, double lon, TGPSQuality, int, double, double, double) {
-        positions.emplace_back(lat, -lon);
-    };
-    decoder.OnGeoPosition = [&](TGPS*, bool, TDateTime, double lat, double lon) { positions.emplace_back(lat, -lon); };
+    decoder.OnPosition = [&](TGPS*, TDateTime, double lat, double lon, TGPSQuality, int, double, double,
+                             double) { positions.emplace_back(lat, -lon); };
+    decoder.OnGeoPosition
+        = [&](TGPS*, bool, TDateTime, double lat, double lon) { positions.emplace_back(lat, -lon); };
     decoder.ProcessBytes(log);
     return positions;
 }
@@ -82,8 +82,9 @@ void ExpectFixesFollowTheLog(const std::vector<Fix>& fixes, const std::string& l
         EXPECT_GE(fixes[i].time, fixes[i - 1].time) << i;
 }
 
-const char kTpv[] = "{\"class\":\"TPV\",\"device\":\"/dev/pts/1\",\"mode\":3,\"time\":\"2026-05-26T08:14:11.000Z\","
-                    "\"lat\":55.686592,\"lon\":37.621453,\"speed\":0.306,\"track\":301.3}\n";
+const char kTpv[]
+    = "{\"class\":\"TPV\",\"device\":\"/dev/pts/1\",\"mode\":3,\"time\":\"2026-05-26T08:14:11.000Z\","
+      "\"lat\":55.686592,\"lon\":37.621453,\"speed\":0.306,\"track\":301.3}\n";
 
 } // namespace
 
@@ -103,9 +104,11 @@ TEST(GpsdLines, OnlyBoundedJsonObjectsGetThrough)
         { "a bare string", "\"TPV\"", false },
         { "unterminated", R"({"class":"TPV","lat":)", false },
         { "too deep", std::string(9, '[') + std::string(9, ']'), false },
-        { "100,000 nested brackets", "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", false },
+        { "100,000 nested brackets", "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+            false },
         // Short enough for a line: only the depth check stops it before parsing.
-        { "30,000 nested brackets", "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}", false },
+        { "30,000 nested brackets", "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}",
+            false },
         { "too long", "{\"a\":\"" + std::string(TGpsdLines::kMaxLine, 'x') + "\"}", false },
     };
     for (const auto& c : cases) {

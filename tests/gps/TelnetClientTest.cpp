@@ -176,7 +176,7 @@ TEST(TelnetClient, AFailedConnectSaysWhyAndTheNextOneWorks)
     Client client(closedPort);
     client.telnet.Connect();
     ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }, 5000));
-    EXPECT_EQ(client.errors[0], QStringLiteral("Connection refused"));
+    EXPECT_EQ(client.errors[0], QStringLiteral("conexão recusada (nenhum serviço nessa porta)"));
     EXPECT_FALSE(client.telnet.Connected());
     EXPECT_EQ(client.connects, 0);
 
