@@ -234,8 +234,12 @@ void TGdalChartObject::LoadRaster(const std::string& fileName)
     double extent[4];
     SuggestedGrid(*dataset, fileName, transform, extent);
     const TGrid grid = WholeUnitGrid(transform, extent);
-    const TGdalDatasetPtr warped = WarpOntoGrid(*dataset, fileName, grid);
-    TIndexedBitmap bitmap = MakeIndexedBitmap(PictureOf(*warped, grid, fileName));
+    TIndexedBitmap bitmap;
+    {
+        // The warped image goes as soon as read, the picture once indexed.
+        const TRgbPicture picture = PictureOf(*WarpOntoGrid(*dataset, fileName, grid), grid, fileName);
+        bitmap = MakeIndexedBitmap(picture);
+    }
 
     SetImage(std::move(bitmap.fileBytes), fileName, bitmap.transparentIndex);
     SetCentroid({ NormalizeLong(grid.left), static_cast<int32_t>(grid.top), 0 });
