@@ -9,7 +9,11 @@
 // Beside them the floor: the same rings held as doubles, every vertex
 // projected with plain double trigonometry in each iteration, sub-pixel
 // repeats dropped, filled and outlined by QPainter onto an RGB32 image.
-// Compare CPU times of one run: the machine may be shared.
+// Every frame is drawn once before the timing starts (a cold first frame
+// reads the file and fills the caches). Compare CPU times of one run: the
+// machine may be shared.
+#include "BenchData.h"
+
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
 #include "formats/GlobeSHPReader.h"
@@ -42,28 +46,24 @@ constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 constexpr double SAO_PAULO_LONG = -46.63, SAO_PAULO_LAT = -23.55;
 
-std::string BenchData(const std::string& name)
-{
-    const char* folder = std::getenv("BRUMEX_BENCH_DATA");
-    return std::string(folder ? folder : "/tmp/bench-data") + "/" + name;
-}
-
-// The data sets by name; the coastline's layer file is written once from
-// its shapefile.
-std::string DataFile(const std::string& data)
+// The data sets by name, empty (with the reason) when missing or not the
+// expected file; the coastline's layer file is written once from its
+// shapefile.
+std::string DataFile(const std::string& data, std::string* why)
 {
     if (data == "world50m")
         return BRUMEX_SOURCE_DIR "/data/TGWorld.lyr";
     if (data == "ne10m")
-        return BenchData("ne_10m_countries.shp");
-    if (data == "coast_shp")
-        return BenchData("countries_coastline_1m.shp");
+        return bench::CheckedDataFile("ne_10m_countries.shp", why);
+    const std::string shapefile = bench::CheckedDataFile("countries_coastline_1m.shp", why);
+    if (data == "coast_shp" || shapefile.empty())
+        return shapefile;
     static QTemporaryDir folder;
     const std::string layerFile = folder.path().toStdString() + "/coastline.lyr";
-    if (!QFile::exists(QString::fromStdString(layerFile)) && QFile::exists(QString::fromStdString(DataFile("coast_shp")))) {
+    if (!QFile::exists(QString::fromStdString(layerFile))) {
         TGlobe4 scratch;
         scratch.SetSaveMetaDataLocation(TSaveMetaDataLocation::smdDiscard);
-        if (OpenLayerFile(scratch, DataFile("coast_shp")) >= 0)
+        if (OpenLayerFile(scratch, shapefile) >= 0)
             TGlobeLYRWriter(scratch.LayerStore()->Layers(0)).WriteToFile(layerFile);
     }
     return layerFile;
@@ -87,8 +87,10 @@ bool PrepareGlobe(TGlobe4& globe, const std::string& data, const TView& view, be
     QCoreApplication::processEvents();
     globe.SetSaveMetaDataLocation(TSaveMetaDataLocation::smdDiscard);
     globe.SetCacheCapacity(view.cacheKB);
-    if (OpenLayerFile(globe, DataFile(data)) < 0) {
-        state.SkipWithError("missing data: run fetch-large.sh of the shared test data");
+    std::string why = "the layer does not open";
+    const std::string file = DataFile(data, &why);
+    if (file.empty() || OpenLayerFile(globe, file) < 0) {
+        state.SkipWithError(why.c_str());
         return false;
     }
     globe.Projection().SetProjectionClass(view.model);
@@ -100,6 +102,9 @@ bool PrepareGlobe(TGlobe4& globe, const std::string& data, const TView& view, be
     if (view.cache3D)
         options.include(TGlobeOption::goCache3DPoints);
     globe.SetGlobeOptions(options);
+    // The cold first frame reads the file and fills the caches: not timed.
+    globe.Redraw();
+    globe.viewport()->repaint();
     return true;
 }
 
@@ -149,7 +154,8 @@ std::vector<TRing> RingsOf(const std::string& data)
     TGlobe4 globe;
     globe.SetSaveMetaDataLocation(TSaveMetaDataLocation::smdDiscard);
     globe.SetCacheCapacity(0);
-    if (OpenLayerFile(globe, DataFile(data)) < 0)
+    const std::string file = DataFile(data, nullptr);
+    if (file.empty() || OpenLayerFile(globe, file) < 0)
         return rings;
     constexpr double TO_RADIANS = 2 * std::numbers::pi / GU_360_DEGREE;
     TGlobeObjectSource& source = globe.LayerStore()->Layers(0).ObjectSource();
@@ -182,7 +188,7 @@ void Floor(benchmark::State& state, const std::string& data, bool spherical)
     const double x0 = WIDTH / 2.0, y0 = HEIGHT / 2.0;
     QImage image(WIDTH, HEIGHT, QImage::Format_RGB32);
     QPolygon polygon;
-    for (auto _ : state) {
+    const auto draw = [&] {
         QPainter painter(&image);
         painter.fillRect(image.rect(), Qt::black);
         painter.setPen(QPen(Qt::darkGray, 0));
@@ -218,7 +224,10 @@ void Floor(benchmark::State& state, const std::string& data, bool spherical)
             if (polygon.size() > 1)
                 painter.drawPolygon(polygon, Qt::OddEvenFill);
         }
-    }
+    };
+    draw(); // the first frame warms the caches, untimed
+    for (auto _ : state)
+        draw();
 }
 
 // One pixel of 1:100,000 at 96 pixels an inch: 26.46 m, 1,285 GlobeUnits.

@@ -1,6 +1,8 @@
 // Opening a large layer file without and with its metadata file, reading
 // every object once, and the resident object memory of a 200 MB layer file
-// opened with the default cache budget. Files go to the temporary folder.
+// opened with the default cache budget. The files go to the temporary folder
+// and are reused while they are whole (BenchData.h).
+#include "BenchData.h"
 #include "LayerTestGlobe.h"
 #include "formats/GlobeLYRReader.h"
 #include "geo/GeoDataObject.h"
@@ -22,11 +24,8 @@ namespace {
 
 // Writes objects x points of a random walk; steps are small (delta-encoded)
 // unless wide, where each point jumps (written in full).
-std::string MakeLayerFile(const std::string& name, int objects, int points, bool wide)
+void WriteLayerFile(const std::string& path, int objects, int points, bool wide)
 {
-    const std::string path = QDir::tempPath().toStdString() + "/" + name;
-    if (std::filesystem::exists(path))
-        return path;
     QFile file(QString::fromStdString(path));
     file.open(QIODevice::WriteOnly);
     std::mt19937 random(3);
@@ -56,7 +55,12 @@ std::string MakeLayerFile(const std::string& name, int objects, int points, bool
     }
     const int32_t end = 0;
     file.write(reinterpret_cast<const char*>(&end), 4);
-    return path;
+}
+
+std::string MakeLayerFile(const std::string& name, int objects, int points, bool wide)
+{
+    return bench::ReusedFile(QDir::tempPath().toStdString() + "/" + name,
+        [=](const std::string& path) { WriteLayerFile(path, objects, points, wide); });
 }
 
 const std::string& MillionPointFile()
@@ -123,9 +127,13 @@ void ReadEveryObject(benchmark::State& state)
     const std::string& path = MillionPointFile();
     LayerTestGlobe globe;
     TGlobeLYRReader& reader = Open(globe, path);
-    for (auto _ : state)
+    const auto readAll = [&reader] {
         for (int i = 0; i < reader.Count(); ++i)
             benchmark::DoNotOptimize(reader.GetObject(i).ID);
+    };
+    readAll(); // the first pass fills the cache and the file's pages, untimed
+    for (auto _ : state)
+        readAll();
     state.counters["objects"] = reader.Count();
     state.counters["cache KB"] = static_cast<double>(globe.ObjectCache().Total()) / 1024;
 }

@@ -4,8 +4,8 @@
 // (not ogrinfo, which spends its time printing).
 //
 // The file comes from fetch-large.sh of the shared test data (4,864,053
-// vertices in 250 polygons); BRUMEX_BENCH_DATA names its folder, by default
-// /tmp/bench-data.
+// vertices in 250 polygons), checked before use (BenchData.h).
+#include "BenchData.h"
 #include "LayerTestGlobe.h"
 #include "formats/GlobeSHPReader.h"
 #include "view/GlobeLayer.h"
@@ -20,12 +20,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-std::string LargeShapefile()
-{
-    const char* folder = std::getenv("BRUMEX_BENCH_DATA");
-    return std::string(folder ? folder : "/tmp/bench-data") + "/countries_coastline_1m.shp";
-}
 
 // CPU seconds of this process or of its finished children: the machine may
 // be shared, and wall time then says little.
@@ -43,7 +37,9 @@ class TCopiedShapefile {
 public:
     TCopiedShapefile()
     {
-        const std::string source = LargeShapefile();
+        const std::string source = bench::CheckedDataFile("countries_coastline_1m.shp", &m_why);
+        if (source.empty())
+            return;
         const std::string stem = source.substr(0, source.size() - 4);
         for (const char* extension : { ".shp", ".shx", ".dbf", ".prj" })
             QFile::copy(QString::fromStdString(stem + extension),
@@ -51,9 +47,12 @@ public:
     }
     std::string Name() const { return m_folder.path().toStdString() + "/large.shp"; }
     bool Exists() const { return QFile::exists(QString::fromStdString(Name())); }
+    // Why there is no copy.
+    const char* Why() const { return m_why.c_str(); }
 
 private:
     QTemporaryDir m_folder;
+    std::string m_why;
 };
 
 TCopiedShapefile& Copied()
@@ -77,7 +76,7 @@ int OpenAndIndex(TSaveMetaDataLocation location)
 void RunOpenings(benchmark::State& state, TSaveMetaDataLocation location)
 {
     if (!Copied().Exists()) {
-        state.SkipWithError("no large shapefile: run fetch-large.sh of the shared test data");
+        state.SkipWithError(Copied().Why());
         return;
     }
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
@@ -108,7 +107,7 @@ BENCHMARK(BM_OpenWithMetaData)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_Ogr2ogrMemory(benchmark::State& state)
 {
     if (!Copied().Exists() || std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
-        state.SkipWithError("needs the large shapefile and ogr2ogr (Debian package gdal-bin)");
+        state.SkipWithError(Copied().Exists() ? "needs ogr2ogr (Debian package gdal-bin)" : Copied().Why());
         return;
     }
     const std::string command = "ogr2ogr -f Memory memory '" + Copied().Name() + "' > /dev/null";
@@ -126,7 +125,7 @@ BENCHMARK(BM_Ogr2ogrMemory)->UseRealTime()->MinTime(5)->Unit(benchmark::kMillise
 void BM_ToolInfoWholeProcess(benchmark::State& state)
 {
     if (!Copied().Exists()) {
-        state.SkipWithError("no large shapefile: run fetch-large.sh of the shared test data");
+        state.SkipWithError(Copied().Why());
         return;
     }
     const std::string command = "'" BRUMEX_TOOL "' info '" + Copied().Name() + "' > /dev/null";

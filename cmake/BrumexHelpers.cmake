@@ -7,7 +7,10 @@ function(brumex_library name)
 endfunction()
 
 # brumex_test(NAME SOURCES... DEPS ...): a GoogleTest executable registered with
-# CTest. Tests run offscreen at 96 dpi with the repository's test data folder.
+# CTest. Tests run offscreen at 96 dpi with the repository's test data folder;
+# a test still running after BRUMEX_TEST_TIMEOUT seconds is stopped and fails,
+# so a hang cannot stall the run.
+set(BRUMEX_TEST_TIMEOUT 300)
 function(brumex_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -17,5 +20,7 @@ function(brumex_test name)
     BRUMEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;LC_ALL=C.UTF-8")
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;LC_ALL=C.UTF-8"
+      TIMEOUT ${BRUMEX_TEST_TIMEOUT})
 endfunction()

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6serialport6 qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-liberation fonts-dejavu-core
-  gpsbabel desktop-file-utils
+  gpsbabel desktop-file-utils tzdata
   libgdal-dev gdal-bin
   gpsd gpsd-clients
   clang libclang-rt-dev

@@ -1,4 +1,5 @@
 #include "app/FormBrumex.h"
+#include "widgets/Named.h"
 
 #include "app/AppPaths.h"
 #include "app/BrumexIcons.h"
@@ -73,12 +74,6 @@ constexpr int SidePanelOpenWidth = 277;
 // PanelEdWaypt leaves this much of the side panel's page control to the
 // object editor above it.
 constexpr int EdWayptTopSpace = 174;
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QFrame* Panel(const char* name, QWidget* parent = nullptr)
 {

@@ -1,4 +1,5 @@
 #include "app/FormEdPonto.h"
+#include "widgets/Named.h"
 
 #include "app/EditMask.h"
 #include "app/Formatting.h"
@@ -24,12 +25,6 @@ namespace {
 
 constexpr int NudgeRange = 32760;
 constexpr int NudgePositionLimit = 1000;
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // The circle the four nudge arrows stand around.
 class TNudgeCircle : public QWidget {

@@ -1,4 +1,5 @@
 #include "app/FormRotas.h"
+#include "widgets/Named.h"
 
 #include "app/Formatting.h"
 #include "app/RouteGuidance.h"
@@ -28,12 +29,6 @@ const char* const HEADERS[] = {"Pto", "Lon", "Lat", "Dist", "Dir", "ETA"};
 constexpr int ROW_HEIGHT = 20;
 // The next point's row: 0xF0CAA6 as the platform writes colours ($00BBGGRR).
 const QColor NEXT_POINT_COLOUR(0xA6, 0xCA, 0xF0);
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Hands the painting of every data cell to the window's draw handler.
 class TRouteGridDelegate : public QStyledItemDelegate {

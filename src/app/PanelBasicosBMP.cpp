@@ -1,4 +1,5 @@
 #include "app/PanelBasicosBMP.h"
+#include "widgets/Named.h"
 
 #include "app/UpDown.h"
 
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr int NudgeRange = 32760;
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Arrows from the centre: four of them for a move, two diagonal ones for a
 // stretch.

@@ -1,4 +1,5 @@
 #include "app/PanelEdObjetos.h"
+#include "widgets/Named.h"
 
 #include "app/StringGrid.h"
 #include "app/UpDown.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int NudgeRange = 32760;
 constexpr int GridRowHeight = 16;
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QAction* MenuItem(QMenu& menu, const char* name, const QString& caption, const QKeySequence& shortcut = {})
 {

@@ -1,4 +1,5 @@
 #include "survey/FormRastr.h"
+#include "widgets/Named.h"
 
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeUnits.h"
@@ -33,12 +34,6 @@
 namespace {
 
 constexpr int LEFT_PANEL_WIDTH = 340;
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLineEdit* Readout(const char* name, QWidget* parent)
 {

@@ -625,9 +625,7 @@ void TGlobe4::RenderGraticule()
     m_canvas->SelectBrush(Qt::NoBrush);
     m_canvas->SetBkTransparent(true);
     if (OnPaintGraticule) {
-        m_canvas->ResetDrawState();
-        OnPaintGraticule(this);
-        m_canvas->ResetDrawState();
+        RunDrawingHandler(OnPaintGraticule);
         return;
     }
     m_projection->ProjectionModel().PaintGraticule();
@@ -661,15 +659,29 @@ void TGlobe4::RenderLayers(bool animated)
     m_layerStore->RenderLayers(animated);
 }
 
+void TGlobe4::RunDrawingHandler(const TGlobeNotifyEvent& handler)
+{
+    // A handler may leave the painter in any state; drawing after it must not
+    // inherit that state, nor the handler the state of what came before.
+    m_canvas->ResetDrawState();
+    handler(this);
+    m_canvas->ResetDrawState();
+}
+
 void TGlobe4::RenderPicture()
 {
     RenderBackground();
     RenderForeground();
-    if (!m_interrupted && OnRender) {
-        m_canvas->ResetDrawState();
-        OnRender(this);
-        m_canvas->ResetDrawState();
-    }
+    if (!m_interrupted && OnRender)
+        RunDrawingHandler(OnRender);
+}
+
+void TGlobe4::RenderOverlay()
+{
+    m_canvas->ResetDrawState();
+    RenderLayers(true);
+    if (!m_interrupted && OnPaint)
+        RunDrawingHandler(OnPaint);
 }
 
 void TGlobe4::paintEvent(QPaintEvent*)
@@ -733,13 +745,7 @@ void TGlobe4::FinishPaint(QPainter& window)
     }
     DrawZoomRectangle(window);
     m_stale = false;
-    m_canvas->ResetDrawState();
-    RenderLayers(true);
-    if (!m_interrupted && OnPaint) {
-        m_canvas->ResetDrawState();
-        OnPaint(this);
-        m_canvas->ResetDrawState();
-    }
+    RenderOverlay();
 }
 
 void TGlobe4::RenderProgressively()
@@ -995,15 +1001,11 @@ void TGlobe4::RenderToCanvas(QPainter& target, const QRect& rect, bool buffered)
         m_canvas->SetCanvasSize(rect.width(), rect.height());
         m_canvas->OutputPPI = ppi;
     }
+    // The window's own sequence, drawn in one go.
     m_interrupted = false;
     m_canvas->ResetDrawState();
-    RenderBackground();
-    RenderForeground();
-    if (OnRender)
-        OnRender(this);
-    RenderLayers(true);
-    if (OnPaint)
-        OnPaint(this);
+    RenderPicture();
+    RenderOverlay();
     if (buffered) {
         m_canvas->EndImageDraw(nullptr);
         if (!picture)

@@ -237,7 +237,12 @@ protected:
 private:
     void Paint(QPainter& window);
     void FinishPaint(QPainter& window);
+    // The picture: background, layers and graticule, then OnRender.
     void RenderPicture();
+    // What goes over the picture each time it is shown: the animated layers,
+    // then OnPaint.
+    void RenderOverlay();
+    void RunDrawingHandler(const TGlobeNotifyEvent& handler);
     void RenderProgressively();
     void DrawZoomRectangle(QPainter& window) const;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick, QPoint at);

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -31,12 +32,42 @@ void AppFixture::SetUp()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path() + "/config");
     Vars = TVars {};
     Survey = TSurveyState {};
+    QObject::connect(&m_modalGuard, &QTimer::timeout, [this] { GuardModal(); });
+    m_modalGuard.start(100);
 }
 
 void AppFixture::TearDown()
 {
+    m_modalGuard.stop();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        CloseModal(*modal, "still open when the test ended");
     m_main.reset();
     qputenv("XDG_DATA_HOME", m_oldDataHome);
+}
+
+void AppFixture::GuardModal()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != m_modalSeen) {
+        m_modalSeen = modal;
+        m_modalSeenFor.start();
+        return;
+    }
+    if (!modal)
+        return;
+    const bool failed = HasFailure();
+    if (m_modalSeenFor.elapsed() < (failed ? 1000 : 60000))
+        return;
+    CloseModal(*modal, failed ? "left open after a failure" : "open for a minute with no answer");
+}
+
+void AppFixture::CloseModal(QWidget& modal, const char* why)
+{
+    ADD_FAILURE() << "dialog \"" << modal.windowTitle().toStdString() << "\" " << why << "; closed";
+    if (auto* dialog = qobject_cast<QDialog*>(&modal))
+        dialog->reject();
+    else
+        modal.close();
 }
 
 std::unique_ptr<QSettings> AppFixture::Store() const

@@ -6,9 +6,12 @@
 #include "app/AppWindows.h"
 #include "app/FormBrumex.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -43,7 +46,16 @@ protected:
     static QString WriteSquaresLayer(const QString& file, int squares);
 
 private:
+    // A dialog nobody answers would stop the whole run: one still open a
+    // moment after the test failed (an answer that gave up half-way) or long
+    // after it opened is closed, and fails the test.
+    void GuardModal();
+    static void CloseModal(QWidget& modal, const char* why);
+
     QTemporaryDir m_dir;
+    QTimer m_modalGuard;
+    QPointer<QWidget> m_modalSeen;
+    QElapsedTimer m_modalSeenFor;
     QByteArray m_oldDataHome;
     std::unique_ptr<TFormBrumex> m_main;
     std::shared_ptr<QStringList> m_modalTexts = std::make_shared<QStringList>();

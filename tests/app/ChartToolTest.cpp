@@ -1,6 +1,7 @@
 // Charts on the main window: opening chart files into layer "Cartas", the
 // chart list, the chart editor and its two-click move and stretch on the
 // globe, and saving a chart file, driven through the window's own controls.
+#include "common/TestPictures.h"
 #include "AppFixture.h"
 #include "common/AnswerTimer.h"
 
@@ -13,7 +14,6 @@
 #include "app/StringGrid.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
-#include "common/QtPrinters.h"
 #include "geo/BitmapObject.h"
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeProjection.h"
@@ -249,8 +249,8 @@ TEST_F(ChartToolsTest, TheSampleChartOverTheWorldIsChosenByAClickAndFillsTheEdit
     // Beyond the chart's east edge the world layer draws as before; on it,
     // the chart's own colours.
     const QImage picture = GlobePicture();
-    picture.save(QDir::tempPath() + "/brumex-chart-over-world.png");
-    form->PanelAbreFecha->grab().save(QDir::tempPath() + "/brumex-chart-editor.png");
+    SaveTestPicture(picture, "chart-over-world");
+    SaveTestPicture(*form->PanelAbreFecha, "chart-editor");
     EXPECT_NE(picture.pixel(ScreenOf({ -45 * GU_DEGREE, -21 * GU_DEGREE, 0 })),
         picture.pixel(ScreenOf({ -36 * GU_DEGREE, -21 * GU_DEGREE, 0 })));
 }
@@ -285,8 +285,8 @@ TEST_F(ChartToolsTest, GdalChartsLieWhereTheirFilesSayAndShowTheirPlaceReadOnly)
     form->Globo->Redraw();
     QApplication::processEvents();
     const QImage picture = GlobePicture();
-    picture.save(QDir::tempPath() + "/brumex-geotiff-chart-over-world.png");
-    form->PanelAbreFecha->grab().save(QDir::tempPath() + "/brumex-geotiff-chart-editor.png");
+    SaveTestPicture(picture, "geotiff-chart-over-world");
+    SaveTestPicture(*form->PanelAbreFecha, "geotiff-chart-editor");
     const QPoint inBay = ScreenOf({ DegToGUOfDouble(-43.25), DegToGUOfDouble(-22.9), 0 });
     EXPECT_EQ(picture.pixel(inBay) & 0xFFFFFF, qRgb(200, 60, 40) & 0xFFFFFF);
 
@@ -738,7 +738,7 @@ TEST_F(ChartClicksTest, MoveByTwoClicksBringsTheChosenPointUnderTheMouse)
     EXPECT_EQ(Cursor(), Qt::ArrowCursor);
     EXPECT_EQ(Hint(), "");
     const QImage picture = GlobePicture();
-    picture.save(QDir::tempPath() + "/brumex-chart-moved.png");
+    SaveTestPicture(picture, "chart-moved");
     EXPECT_EQ(picture.pixel(target), MarkerColour());
     EXPECT_NE(picture.pixel(marker), MarkerColour());
     // The editor shows where the chart went.
@@ -765,7 +765,7 @@ TEST_F(ChartClicksTest, StretchByTwoClicksKeepsTheInsertionPointAndMovesTheAncho
     EXPECT_GT(chart->GlobeUnitsPerYPixel(), GU_DEGREE / 10);
     EXPECT_EQ(panel->EdDistBMPLon->text(), QString::number(chart->GlobeUnitsPerXPixel()));
     const QImage picture = GlobePicture();
-    picture.save(QDir::tempPath() + "/brumex-chart-stretched.png");
+    SaveTestPicture(picture, "chart-stretched");
     EXPECT_EQ(picture.pixel(target), MarkerColour());
     EXPECT_EQ(picture.pixel(ScreenOf(insertion) + QPoint(2, 2)), Colour(2));
 }

@@ -1,4 +1,6 @@
 #include "app/FormConfig.h"
+#include "common/TestPictures.h"
+#include "common/WaitFor.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -135,11 +137,10 @@ TEST_F(FormConfigTest, ListsThePluggedInReceiversStableNamesFirstAndStillTakesAT
 
     QSignalSpy chosen(&form, &TFormConfig::SerialPortChosen);
     form.CBDispGPS->showPopup();
-    QTest::qWait(50);
     QWidget* popup = form.CBDispGPS->view()->window();
-    QDir().mkpath(QDir::tempPath() + "/brumex-app");
-    form.grab().save(QDir::tempPath() + "/brumex-app/settings-gps-ports.png");
-    popup->grab().save(QDir::tempPath() + "/brumex-app/settings-gps-port-list.png");
+    ASSERT_TRUE(WaitFor([popup] { return popup->isVisible(); }));
+    SaveTestPicture(form, "settings-gps-ports");
+    SaveTestPicture(*popup, "settings-gps-port-list");
     form.CBDispGPS->hidePopup();
     form.CBDispGPS->setCurrentIndex(1);
     emit form.CBDispGPS->textActivated(form.CBDispGPS->itemText(1));

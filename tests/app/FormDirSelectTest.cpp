@@ -1,5 +1,4 @@
 #include "app/FormDirSelect.h"
-#include "common/QtPrinters.h"
 
 #include <QComboBox>
 #include <QDir>

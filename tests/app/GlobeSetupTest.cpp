@@ -123,9 +123,10 @@ TEST_F(GlobeSetupTest, AnimationRunsOverTheWorldLayerAndEndsOnTheTarget)
     TGlobe4& globe = Globe();
     Vars.DirLayers = QStringLiteral("Layers/");
     globe.LayerStore()->Clear();
-    int32_t lowest = 0;
-    globe.OnZoomed = [&](TGlobe4*, TGlobeRoot*) { lowest = std::max(lowest, globe.Projection().Altitude()); };
+    int32_t farthest = 0;
+    globe.OnZoomed = [&](TGlobe4*, TGlobeRoot*) { farthest = std::max(farthest, globe.Projection().Altitude()); };
     StartupAnimation(globe);
+    EXPECT_EQ(farthest, 3100000) << "the flight starts far out in space";
     EXPECT_EQ(globe.Projection().Altitude(), 12550);
     EXPECT_NEAR(globe.Projection().XRotation(), -23.547, 1e-9);
     EXPECT_NEAR(globe.Projection().YRotation(), -46.636, 1e-9);

@@ -2,6 +2,8 @@
 // real log over a pseudo-terminal into the receiver and over Telnet on
 // loopback into the network feed.
 #include "MainWindowFixture.h"
+#include "common/TimeZoneScope.h"
+#include "common/WaitFor.h"
 
 #include "common/GpsFake.h"
 
@@ -32,6 +34,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -39,6 +42,9 @@ namespace {
 
 class GpsNavigationTest : public MainWindowFixture {
 protected:
+    // The receiver shows local time; these drivers are three hours behind UTC.
+    TimeZoneScope zone { kUtcMinus3 };
+
     // A report at east-positive degrees, one second after the previous one.
     void Report(double lon, double lat, bool warning = false)
     {
@@ -50,16 +56,6 @@ protected:
     {
         auto* p = dynamic_cast<TPointPresenter*>(Globe().LayerStore()->LayerByName("Trilha")->FindPresenter(Vars.PrMovelID));
         return p->PointFont.FontAngle();
-    }
-    bool WaitFor(const std::function<bool()>& done, int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-        return done();
     }
     // The network feed from a peer on loopback.
     void ChooseTelnet(quint16 port)
@@ -196,7 +192,7 @@ TEST_F(GpsNavigationTest, ARealLogOverAPseudoTerminalDrivesTheDisplay)
         }
     };
     replay.Start();
-    ASSERT_TRUE(WaitFor([&] { return finished && marker.size() >= rmc.size(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return finished && marker.size() >= rmc.size(); }));
     EXPECT_EQ(form->LabelValidos->text(), "Recebendo, sem posição válida"); // a demo log: status V
     Picture(*form->TabSheetGPS, "navigation-tab-pty");
     GlobePicture("navigation-globe-pty");
@@ -207,9 +203,12 @@ TEST_F(GpsNavigationTest, ARealLogOverAPseudoTerminalDrivesTheDisplay)
     }
     // Under 50 km/h every step is a track point: the 17 moves of the log.
     EXPECT_EQ(TrackPoints(), 17);
-    // Tests run in UTC: the local time is the log's.
-    EXPECT_EQ(times.front(), rmc.front().time);
-    EXPECT_EQ(times.back(), rmc.back().time);
+    // The log's times are UTC; the display shows them three hours earlier.
+    const auto local = [](const QString& utc) {
+        return QTime::fromString(utc, "hh:mm:ss").addSecs(-3 * 3600).toString("hh:mm:ss");
+    };
+    EXPECT_EQ(times.front(), local(rmc.front().time));
+    EXPECT_EQ(times.back(), local(rmc.back().time));
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
     EXPECT_FALSE(form->GPS.Active());
 }
@@ -236,7 +235,7 @@ TEST_F(GpsNavigationTest, TheSameLogOverTelnetSplitAtAwkwardPlacesWithACommaLoca
         marker.push_back(Vars.CurrentFix);
     };
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 1; }));
     // Pieces cut inside "$GPRMC" and between CR and LF.
     std::size_t at = 0;
     while (at < log.size()) {
@@ -249,7 +248,7 @@ TEST_F(GpsNavigationTest, TheSameLogOverTelnetSplitAtAwkwardPlacesWithACommaLoca
         QApplication::processEvents();
         at = cut;
     }
-    EXPECT_TRUE(WaitFor([&] { return marker.size() >= rmc.size(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return marker.size() >= rmc.size(); }));
     QLocale::setDefault(previous);
     ASSERT_EQ(marker.size(), rmc.size());
     for (std::size_t i = 0; i < rmc.size(); ++i) {
@@ -269,7 +268,7 @@ TEST_F(GpsNavigationTest, AMultiConstellationReceiverOverTelnetShowsItsPositions
     Start();
     ChooseTelnet(peer.serverPort());
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }));
     QTcpSocket* link = peer.nextPendingConnection();
     link->write("$GNGGA,081411.00,5541.19552,N,03737.28718,E,1,12,0.8,150.0,M,14.0,M,,*4B\r\n"
                 "$GNRMC,081411.00,A,5541.19552,N,03737.28718,E,0.594,301.3,260526,,,A*4A\r\n"
@@ -330,7 +329,7 @@ TEST_F(GpsNavigationTest, AFailedConnectSaysWhyAndUnchecksTheBox)
         const qsizetype before = ModalTexts().size();
         CloseNextModal();
         QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-        ASSERT_TRUE(WaitFor([&] { return ModalTexts().size() > before; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return ModalTexts().size() > before; }));
         EXPECT_EQ(ModalTexts().back(), c.message);
         EXPECT_FALSE(form->SwGPS->isChecked());
         EXPECT_EQ(form->LabelValidos->text(), c.message);
@@ -356,13 +355,13 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
     guard.start(20);
 
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }));
     QTcpSocket* link = peer.nextPendingConnection();
     // A route being followed when the feed goes.
     form->RouteTool->AppendRoutePoint({ DegToGU(-43.1), DegToGU(-22.6), 0 });
     link->write("$GPRMC,115958,A,2229.990,S,04300.000,W,0,0,091224,,*00\r\n"
                 "$GPRMC,115959,A,2229.995,S,04300.000,W,0,0,091224,,*00\r\n$");
-    ASSERT_TRUE(WaitFor([&] { return form->AtivarRota->isEnabled(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return form->AtivarRota->isEnabled(); }));
     form->AtivarRota->trigger();
     ASSERT_TRUE(Vars.RouteActive);
     // Three sentences reach the display (each when the next "$" comes).
@@ -371,7 +370,7 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
                 "$GPRMC,120002,A,2230.020,S,04300.000,W,0,0,091224,,*00\r\n"
                 "$GPRMC,120003,A,2230.030,S,04300.000,W,0,0,091224,,*00\r\n");
     link->disconnectFromHost();
-    ASSERT_TRUE(WaitFor([&] { return !form->SwGPS->isChecked(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !form->SwGPS->isChecked(); }));
     EXPECT_EQ(form->LabelValidos->text(), "Conexão com o GPS perdida: o servidor fechou a conexão");
     EXPECT_EQ(form->EdLat->text(), GpsCoordText(u"Lat", -(22 + 30.02 / 60))); // the last position stays
     EXPECT_FALSE(form->Navigation->Feed.GPSTelnet.Connected());
@@ -381,13 +380,15 @@ TEST_F(GpsNavigationTest, AConnectionLostAfterSomeSentencesSaysSoWithoutADialog)
     EXPECT_FALSE(form->Bussola->Steer());
     EXPECT_EQ(Windows().FormRotas->LabelProx->text(), "Navegação interrompida: conexão com o GPS perdida");
     Picture(*form->TabSheetGPS, "navigation-tab-lost");
-    // The message stays while nothing is connected (the state line refreshes every second).
-    QTest::qWait(1100);
+    // The message stays while nothing is connected: the state line's next
+    // refresh (every second) writes it again.
+    form->LabelValidos->clear();
+    EXPECT_TRUE(WaitFor([&] { return !form->LabelValidos->text().isEmpty(); }));
     EXPECT_EQ(form->LabelValidos->text(), "Conexão com o GPS perdida: o servidor fechou a conexão");
 
     // A click connects again.
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Sem dados do GPS"; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Sem dados do GPS"; }))
         << form->LabelValidos->text().toStdString();
     EXPECT_TRUE(form->Navigation->Feed.GPSTelnet.Connected());
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(", ").toStdString();
@@ -415,7 +416,7 @@ TEST_F(GpsNavigationTest, GpsdFeedsTheNavigationTabAndItsStateIsShown)
     ASSERT_TRUE(TGpsFake::WaitListening(port));
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
     EXPECT_EQ(form->LabelValidos->text(), QStringLiteral("Conectando ao gpsd em 127.0.0.1:%1").arg(port));
-    ASSERT_TRUE(WaitFor([&] { return shown.size() >= 10; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return shown.size() >= 10; }));
     EXPECT_EQ(form->LabelValidos->text(), "Posição válida (3D)");
     EXPECT_TRUE(form->AtivarRota->isEnabled());
     // The positions are the log's (GNRMC, GNGGA, GNGLL of a multi-constellation receiver).
@@ -440,8 +441,7 @@ TEST_F(GpsNavigationTest, GpsdFeedsTheNavigationTabAndItsStateIsShown)
 
     // gpsd goes away: the box stays checked, the state line says it is looked for.
     gpsfake.Stop();
-    ASSERT_TRUE(
-        WaitFor([&] { return form->Navigation->Gpsd.State() == TGpsdSource::TState::Reconnecting; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return form->Navigation->Gpsd.State() == TGpsdSource::TState::Reconnecting; }));
     EXPECT_TRUE(form->SwGPS->isChecked());
     EXPECT_EQ(form->LabelValidos->text(),
         QStringLiteral("gpsd fora do ar em 127.0.0.1:%1; tentando reconectar").arg(port));
@@ -471,10 +471,10 @@ TEST_F(GpsNavigationTest, AReceiverUnpluggedSaysSoAndIsReadAgainWhenItComesBack)
             std::string("$GNRMC,") + time + ",A," + latitude + ",S,04300.000,W,0.0,0.0,091224,,,A\r\n");
     };
     send("120000", "2230.000");
-    ASSERT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Posição válida"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Posição válida"; }));
 
     pty.reset();
-    ASSERT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Receptor desconectado"; }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Receptor desconectado"; }))
         << form->LabelValidos->text().toStdString();
     EXPECT_TRUE(form->SwGPS->isChecked());
     Picture(*form->TabSheetGPS, "navigation-tab-unplugged");
@@ -483,10 +483,10 @@ TEST_F(GpsNavigationTest, AReceiverUnpluggedSaysSoAndIsReadAgainWhenItComesBack)
     ASSERT_TRUE(pty->Open());
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(pty->SlavePath(), link));
-    ASSERT_TRUE(WaitFor([&] { return pty->HasReader(); }, 5000)) << "reopened by itself";
+    ASSERT_TRUE(WaitFor([&] { return pty->HasReader(); })) << "reopened by itself";
     send("120010", "2230.100");
-    ASSERT_TRUE(WaitFor([&] { return Vars.CurrentFix.Lat == DegToGU(-(22 + 30.1 / 60)); }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Posição válida"; }, 3000))
+    ASSERT_TRUE(WaitFor([&] { return Vars.CurrentFix.Lat == DegToGU(-(22 + 30.1 / 60)); }));
+    EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == "Posição válida"; }))
         << form->LabelValidos->text().toStdString();
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
 }
@@ -501,7 +501,7 @@ TEST_F(GpsNavigationTest, GpsdsStateIsToldInTheReceiversWords)
     config.EdHostGpsd->setText("127.0.0.1");
     config.EdPortGpsd->setText(QString::number(peer.serverPort()));
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
-    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }));
     std::unique_ptr<QTcpSocket> link(peer.nextPendingConnection());
     const struct {
         const char* report;
@@ -520,8 +520,7 @@ TEST_F(GpsNavigationTest, GpsdsStateIsToldInTheReceiversWords)
     };
     for (const auto& step : steps) {
         link->write(QByteArray(step.report) + "\r\n");
-        EXPECT_TRUE(
-            WaitFor([&] { return form->LabelValidos->text() == QString::fromUtf8(step.state); }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return form->LabelValidos->text() == QString::fromUtf8(step.state); }))
             << step.report << " -> " << form->LabelValidos->text().toStdString();
     }
     EXPECT_EQ(form->EdLat->text(), GpsCoordText(u"Lat", -22.5001));

@@ -1,6 +1,7 @@
 // The "Layers" tab driven as a user drives it: the layer and object grids,
 // the commands of the layer pop-up menu, dragging object rows onto layers and
 // onto the waste bin, and the grids following a selection on the globe.
+#include "common/TestPictures.h"
 #include "AppFixture.h"
 
 #include "app/AppPaths.h"
@@ -251,7 +252,7 @@ TEST_F(LayerToolsTest, AFileOfSeveralLayersAsksWhichOneToOpen)
     ChooseLayer(features);
     EXPECT_TRUE(form->CbTitVis->isChecked());
     QApplication::processEvents();
-    form->Globo->viewport()->grab().save(QDir::tempPath() + "/brumex-geopackage-titles.png");
+    SaveTestPicture(*form->Globo->viewport(), "geopackage-titles");
 
     // A damaged file is named with GDAL's reason, before any question.
     QFile damaged(folder + "/quebrado.gpkg");
@@ -359,7 +360,7 @@ TEST_F(LayerToolsTest, GridPaintsSwatchesSpecialModifiedAndPlainNames)
     plain.SetModified(false);
     changed.SetModified(true);
     const QImage picture = GridPicture(form->GridLayers);
-    picture.save(QDir::tempPath() + "/brumex-layers-grid.png");
+    SaveTestPicture(picture, "layers-grid");
     const auto swatch = [&](const TGlobeLayer& layer) {
         return Colours(picture, form->GridLayers->CellRect(0, layer.Index()).adjusted(2, 2, -2, -2));
     };
@@ -401,7 +402,7 @@ TEST_F(LayerToolsTest, ChoosingALayerShowsItsDataObjectsAndWaypointPanel)
     const int32_t id = layer.ObjectSource().Presenters().Add(std::move(presenter));
     layer.ObjectSource().GetObject(0).SetPresenterID(id);
     layer.ObjectSource().GetObject(2).SetPresenterID(77);
-    GridPicture(form->GridObjetos).save(QDir::tempPath() + "/brumex-objects-grid.png");
+    SaveTestPicture(GridPicture(form->GridObjetos), "objects-grid");
     // What the handler paints is the text the grid's rule places.
     const auto painted = [&](int col, int row) {
         QImage cell(100, 16, QImage::Format_RGB32);
@@ -571,7 +572,7 @@ TEST_F(LayerToolsTest, WasteBinDestroysTheObjectAndStaysFull)
     const QPoint overBin = grid->mapFromGlobal(bin->mapToGlobal(bin->rect().center()));
     QTest::mouseMove(grid, overBin);
     EXPECT_TRUE(BinShows(form->ImageLataLixoA));
-    bin->grab().save(QDir::tempPath() + "/brumex-bin-open.png");
+    SaveTestPicture(*bin, "bin-open");
     QTest::mouseMove(grid, start + QPoint(10, 0));
     EXPECT_TRUE(BinShows(form->ImageLataLixoV) || !BinShows(form->ImageLataLixoA));
     QTest::mouseMove(grid, overBin);
@@ -582,7 +583,7 @@ TEST_F(LayerToolsTest, WasteBinDestroysTheObjectAndStaysFull)
     EXPECT_EQ(form->GridObjetos->RowCount(), 2);
     EXPECT_EQ(form->LabQtObj->text(), "2 Objetos");
     EXPECT_TRUE(BinShows(form->ImageLataLixoF));
-    bin->grab().save(QDir::tempPath() + "/brumex-bin-full.png");
+    SaveTestPicture(*bin, "bin-full");
 
     // Another drag over it and away leaves it full.
     QTest::mousePress(grid, Qt::LeftButton, {}, start - QPoint(0, 16));
@@ -711,8 +712,8 @@ TEST_F(LayerToolsTest, LayersTabWithSeveralLayers)
     rios.SetModified(true);
     world.SetVisible(false);
     ChooseLayer(world);
-    form->TabSheetLayers->grab().save(QDir::tempPath() + "/brumex-layers-tab.png");
-    form->grab().save(QDir::tempPath() + "/brumex-layers-window.png");
+    SaveTestPicture(*form->TabSheetLayers, "layers-tab");
+    SaveTestPicture(*form, "layers-window");
     EXPECT_GT(form->GridObjetos->RowCount(), 100);
 }
 

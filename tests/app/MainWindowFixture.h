@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppFixture.h"
+#include "common/TestPictures.h"
 
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeProjection.h"
@@ -88,19 +89,14 @@ protected:
     {
         const QImage image = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (!name.isEmpty())
-            Save(image, name);
+            SaveTestPicture(image, name);
         return image;
     }
-    static void Save(const QImage& image, const QString& name)
-    {
-        QDir().mkpath(QDir::tempPath() + "/brumex-app");
-        image.save(QDir::tempPath() + "/brumex-app/" + name + ".png");
-    }
-    // Writes a picture of the widget where the tests keep theirs.
+    // Writes a picture of the widget where the test keeps its pictures.
     static QImage Picture(QWidget& widget, const QString& name)
     {
         const QImage image = widget.grab().toImage();
-        Save(image, name);
+        SaveTestPicture(image, name);
         return image;
     }
     // Pure red and its blends with a black or dark background (drawn text).

@@ -14,7 +14,6 @@
 #include "app/StringGrid.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
-#include "common/QtPrinters.h"
 #include "platform/Cp1252.h"
 #include "view/GlobePresenter.h"
 #include "view/GlobeUtils.h"

@@ -2,6 +2,7 @@
 // layer's presenters and the new ones it adds, the point and poly editors
 // filled from the presenter, OK writing every field or (with an impossible
 // value) nothing at all, and Cancel writing nothing.
+#include "common/TestPictures.h"
 #include "AppFixture.h"
 #include "ToolDialogs.h"
 
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <optional>
@@ -136,10 +138,6 @@ protected:
                 labels << group->title();
         return labels;
     }
-    static void Save(QWidget& window, const QString& name)
-    {
-        window.grab().save(QDir::tempPath() + "/" + name + ".png");
-    }
 
     // A point presenter with no field at its default.
     std::unique_ptr<TPointPresenter> FullPointPresenter()
@@ -235,7 +233,7 @@ TEST_F(PresenterEditorsTest, PointEditorListsTheValuesInOrdinalOrderAndShowsTheP
     // The symbol fields are open, the picture name is not.
     EXPECT_FALSE(pointEditor->EdImagem->isEnabled());
     EXPECT_TRUE(pointEditor->CBPointFont->isEnabled());
-    Save(*pointEditor, "brumex-point-presenter-editor");
+    SaveTestPicture(*pointEditor, "point-presenter-editor");
 }
 
 TEST_F(PresenterEditorsTest, PointEditorOkWritesEveryField)
@@ -492,7 +490,7 @@ TEST_F(PresenterEditorsTest, PolyEditorShowsAndWritesItsFields)
     EXPECT_EQ(polyEditor->CBTitleFont->currentText(), "Sans");
     EXPECT_EQ(polyEditor->EdTitleOffset->text(), "4");
     EXPECT_TRUE(polyEditor->CBPreenchido->isChecked());
-    Save(*polyEditor, "brumex-poly-presenter-editor");
+    SaveTestPicture(*polyEditor, "poly-presenter-editor");
 
     Type(polyEditor->EdName, "Floresta");
     PickColour(polyEditor->EdPenColor, QColor(10, 20, 30));
@@ -602,6 +600,11 @@ TEST_F(PresenterListTest, ListsKindsAddsWithTheNextFreeIdAndOpensTheRightEditor)
 
     bool listShown = false;
     OnNextModal<TFormPresenters>([&](TFormPresenters& list) {
+        // A check below that gives up still ends the list's modal run.
+        const auto endList = qScopeGuard([&list] {
+            if (list.isVisible())
+                list.reject();
+        });
         listShown = true;
         EXPECT_EQ(list.windowTitle(), "Traçadores do Layer");
         EXPECT_EQ(list.GridPresenters->RowCount(), 2);
@@ -628,7 +631,7 @@ TEST_F(PresenterListTest, ListsKindsAddsWithTheNextFreeIdAndOpensTheRightEditor)
         EXPECT_EQ(list.BtNovoPoint->text(), "Novo pontual ");
         EXPECT_EQ(list.BtNovoPolyLine->text(), "Novo linear");
         EXPECT_EQ(list.BtProPri->text(), "Propriedades");
-        Save(list, "brumex-presenter-list");
+        SaveTestPicture(list, "presenter-list");
 
         // "Propriedades" on the base poly presenter: the poly editor, not filled.
         ClickRow(list.GridPresenters, 1);
@@ -692,7 +695,7 @@ TEST_F(PresenterListTest, ChangedFillColourSurvivesSaveAndRestart)
         Globe().Redraw();
         QApplication::processEvents();
         const QImage picture = Globe().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        picture.save(QDir::tempPath() + "/" + name + ".png");
+        SaveTestPicture(picture, name);
         int reds = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -752,7 +755,7 @@ TEST_F(PresenterListTest, ChangedFillColourSurvivesSaveAndRestart)
     ASSERT_NE(presenter, nullptr);
     EXPECT_EQ(presenter->PolyBrush.BrushColor(), red);
     EXPECT_GT(redPixels("brumex-session-world-after-restart"), redBefore + 1000);
-    form->grab().save(QDir::tempPath() + "/brumex-session-window-after-restart.png");
+    SaveTestPicture(*form, "session-window-after-restart");
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 //
 // Usage: session_kill_worker FOLDER (XDG_DATA_HOME and XDG_CONFIG_HOME are
 // the caller's). FOLDER holds "a.lyr" and the shapefile "paises.shp".
+#include "common/WaitFor.h"
+
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/BrumexApplication.h"
@@ -33,6 +35,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -110,8 +113,7 @@ private:
     {
         m_nextFile = file;
         m_form.AbrirLayer->trigger();
-        WaitFor([name] { return Session().contains(name); });
-        Print("kept layer " + name);
+        KeptOnceStored([name] { return Session().contains(name); }, "kept layer " + name);
     }
 
     void Save(TGlobeLayer& layer)
@@ -159,14 +161,18 @@ private:
         Survey.O1 += 1;
         m_form.Globo->Redraw();
         const double value = Survey.O1;
-        WaitFor([value] { return StoredOdometer() == value; });
-        Print("kept odometer " + QString::number(value, 'f', 1));
+        KeptOnceStored([value] { return StoredOdometer() == value; }, "kept odometer " + QString::number(value, 'f', 1));
     }
 
-    static void WaitFor(const std::function<bool()>& done)
+    // Prints the claim once the store holds it; a store that never does ends
+    // the run, so the test sees the fault instead of a false claim.
+    static void KeptOnceStored(const std::function<bool()>& stored, const QString& claim)
     {
-        while (!done())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!WaitFor(stored)) {
+            Print("never stored: " + claim);
+            std::exit(3);
+        }
+        Print(claim);
     }
 
     TFormBrumex& m_form;

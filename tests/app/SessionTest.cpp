@@ -5,6 +5,7 @@
 // next start. A "kill" here is the window destroyed without its close: what
 // is on disk at that moment is all the next start finds.
 #include "MainWindowFixture.h"
+#include "common/WaitFor.h"
 #include "ToolDialogs.h"
 
 #include "app/AppPaths.h"
@@ -85,10 +86,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static QString Environment() { return QString::fromLatin1(ReadAll(TAppPaths::Resolve(Vars.ArqEnv))); }
-    static bool Eventually(const std::function<bool()>& condition)
-    {
-        return QTest::qWaitFor(condition, 20000);
-    }
     static QStringList Titles(TGlobeLayer& layer)
     {
         QStringList titles;
@@ -139,8 +136,8 @@ TEST_F(SessionTest, SettingsViewAndLayersReachTheDiskShortlyAfterTheyChange)
     Survey.O1 = 12.5;
     Projection().SetXRotation(-10);
     Globe().Redraw();
-    EXPECT_TRUE(Eventually([] { return Environment().contains("rios.lyr"); }));
-    EXPECT_TRUE(Eventually([this] { return Store()->value("O1").toDouble() == 12.5; }));
+    EXPECT_TRUE(WaitFor([] { return Environment().contains("rios.lyr"); }));
+    EXPECT_TRUE(WaitFor([this] { return Store()->value("O1").toDouble() == 12.5; }));
     EXPECT_EQ(Store()->value("EspLon").toInt(), 30);
     // Writing the session is no save of the layer, and the special layers
     // stay out of it.
@@ -281,7 +278,7 @@ TEST_F(SessionTest, AGeoPackageLayerComesBackAndIsSavedAsALayerFile)
     files << geoPackage;
     form->AbrirLayer->trigger();
     ASSERT_EQ(UserLayers(), QStringList { "mapa.gpkg:pontos" });
-    ASSERT_TRUE(Eventually([] { return Environment().contains("GdalLayer=\"pontos\""); }));
+    ASSERT_TRUE(WaitFor([] { return Environment().contains("GdalLayer=\"pontos\""); }));
 
     Restart();
     ASSERT_EQ(UserLayers(), QStringList { "mapa.gpkg:pontos" });

@@ -1,3 +1,4 @@
+#include "common/TestPictures.h"
 #include "app/WaypointIcons.h"
 
 #include <QDir>
@@ -30,8 +31,7 @@ TEST(WaypointIcons, ThirtyFourDistinctPicturesOnTheTransparentColour)
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(WAYPOINT_ICON_COUNT));
     EXPECT_TRUE(WaypointIcon(-1).isNull());
     EXPECT_TRUE(WaypointIcon(WAYPOINT_ICON_COUNT).isNull());
-    QDir().mkpath(QDir::tempPath() + "/brumex-waypoints");
-    sheet.save(QDir::tempPath() + "/brumex-waypoints/icons.png");
+    SaveTestPicture(sheet, "waypoint-icons");
 }
 
 TEST(WaypointIcons, NamesFindTheirPictures)

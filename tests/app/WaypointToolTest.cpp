@@ -2,6 +2,7 @@
 // the icon grid, the icon size, the save and load commands through their
 // file dialogs and the save question of the close.
 #include "MainWindowFixture.h"
+#include "common/WaitFor.h"
 #include "ToolDialogs.h"
 
 #include "app/ClickDispatcher.h"
@@ -109,7 +110,7 @@ TEST_F(WaypointToolTest, CriarWaypointThenAClickCreatesOneWithoutMarkingTheLayer
     });
     watch.start(10);
     form->close();
-    QTest::qWait(50);
+    // A question would have been shown and answered inside close().
     EXPECT_FALSE(asked);
     EXPECT_FALSE(form->isVisible());
 }
@@ -254,7 +255,7 @@ TEST_F(WaypointToolTest, AnUnreadableFileKeepsTheWaypoints)
     QDir().mkpath(File("pasta.Wpt"));
     CloseNextModal();
     EXPECT_FALSE(form->WaypointTool->LoadWaypoints(File("pasta.Wpt")));
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([this] { return !ModalTexts().isEmpty(); }));
     EXPECT_EQ(Source().Count(), 5);
     ASSERT_EQ(ModalTexts().size(), 1);
     EXPECT_TRUE(ModalTexts()[0].startsWith("Cannot read")) << S(ModalTexts()[0]);

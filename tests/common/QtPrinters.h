@@ -1,10 +1,18 @@
-// Readable failure messages for Qt values in GoogleTest assertions.
+// Readable failure messages for Qt values in GoogleTest assertions. Every
+// test file gets this header (the test main library includes it in each),
+// so a failed comparison shows "text", not "2-byte object <31-00>".
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"' << bytes.toStdString() << '"';
 }

@@ -2,6 +2,7 @@
 // under test and a globe whose new layer gets the reader as its source.
 #pragma once
 
+#include "common/FailureOf.h"
 #include "LayerTestGlobe.h"
 #include "geo/GeoDataObject.h"
 #include "view/GlobeLayer.h"
@@ -32,12 +33,7 @@ protected:
 
     std::string OpenFailure(const std::string& name)
     {
-        try {
-            Open(name);
-        } catch (const EGlobeException& e) {
-            return e.what();
-        }
-        return "no exception";
+        return FailureOf([&] { Open(name); });
     }
 
     TGeoDataObject& Object(Reader& reader, int i)

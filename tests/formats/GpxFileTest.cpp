@@ -1,3 +1,4 @@
+#include "common/FailureOf.h"
 #include "formats/GpxFile.h"
 #include "platform/GlobeException.h"
 
@@ -10,13 +11,8 @@ namespace {
 
 std::string FailureOf(const char* text)
 {
-    try {
-        ReadGpx(QByteArray(text), "in.gpx");
-    } catch (const EGlobeException& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no EGlobeException for " << text;
-    return {};
+    SCOPED_TRACE(text);
+    return ::FailureOf([text] { ReadGpx(QByteArray(text), "in.gpx"); });
 }
 
 } // namespace

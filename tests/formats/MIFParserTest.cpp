@@ -1,3 +1,4 @@
+#include "common/FailureOf.h"
 #include "formats/MIFParser.h"
 #include "platform/GlobeException.h"
 
@@ -47,12 +48,7 @@ struct TMIFPair {
 
 std::string FailureOf(TMIFPair& pair)
 {
-    try {
-        pair.Objects();
-    } catch (const EGlobeException& e) {
-        return e.what();
-    }
-    return "no exception";
+    return ::FailureOf([&pair] { pair.Objects(); });
 }
 
 } // namespace

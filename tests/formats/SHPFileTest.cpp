@@ -1,3 +1,4 @@
+#include "common/FailureOf.h"
 #include "formats/SHPFile.h"
 #include "formats/GlobeDBFReader.h"
 #include "formats/MemoryMapStream.h"
@@ -20,16 +21,6 @@
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EGlobeException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 struct TFileTotals {
     std::size_t records = 0, parts = 0, points = 0;

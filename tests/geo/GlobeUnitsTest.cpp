@@ -1,4 +1,5 @@
 #include "geo/GlobeUnits.h"
+#include "common/FailureOf.h"
 #include "geo/GeoMath.h"
 #include "platform/GlobeException.h"
 
@@ -62,12 +63,7 @@ TEST(GlobeUnits, StrToUnitsFindsTheFirstAbbreviationIgnoringCase)
     EXPECT_EQ(StrToUnits("t"), TGlobeUnitTypes::Third);
     EXPECT_EQ(StrToUnits("km"), TGlobeUnitTypes::Kilometer);
     EXPECT_EQ(StrToUnits("Gu"), TGlobeUnitTypes::GlobeUnit);
-    try {
-        StrToUnits("xx");
-        FAIL() << "no exception";
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "StrToUnits: Unknown Unit xx");
-    }
+    EXPECT_EQ(FailureOf([] { StrToUnits("xx"); }), "StrToUnits: Unknown Unit xx");
 }
 
 TEST(GlobeUnits, DegToGUSplitsDegreesMinutesSeconds)
@@ -128,11 +124,7 @@ TEST(GlobeUnits, StrToLLParsesByFormat)
     }
     EXPECT_THROW(StrToLL("12", "%Q"), EGlobeException);
     EXPECT_THROW(StrToLL("12", "%"), EGlobeException);
-    try {
-        StrToLL("12", "%X");
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "StrToLL: format error");
-    }
+    EXPECT_EQ(FailureOf([] { StrToLL("12", "%X"); }), "StrToLL: format error");
 }
 
 TEST(GlobeUnits, StrToExtendedUsesAPointWhateverTheLocale)
@@ -140,14 +132,8 @@ TEST(GlobeUnits, StrToExtendedUsesAPointWhateverTheLocale)
     EXPECT_EQ(StrToExtended("0.5"), 0.5L);
     EXPECT_EQ(StrToExtended(" -12.25 "), -12.25L);
     EXPECT_EQ(StrToExtended("7.6750310411E-7"), 7.6750310411e-7L);
-    for (const char* bad : { "", "0,5", "abc", "1.5x" }) {
-        try {
-            StrToExtended(bad);
-            ADD_FAILURE() << bad;
-        } catch (const EGlobeException& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("StrToExtended: Conversion failed for ") + bad);
-        }
-    }
+    for (const char* bad : { "", "0,5", "abc", "1.5x" })
+        EXPECT_EQ(FailureOf([bad] { StrToExtended(bad); }), std::string("StrToExtended: Conversion failed for ") + bad);
 }
 
 TEST(GlobeUnits, TextHelpers)

@@ -1,4 +1,5 @@
 #include "NmeaTestSupport.h"
+#include "common/TimeZoneScope.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -7,9 +8,10 @@ namespace {
 
 constexpr double kSecond = 1.0 / 86400;
 
+// Times are local: the receiver runs three hours behind UTC.
 double offset()
 {
-    return currentUtcOffsetDays();
+    return -3.0 / 24;
 }
 
 double clock(int h, int m, double s)
@@ -25,6 +27,7 @@ struct GeoPosition {
 
 class GPSDecoding : public ::testing::Test {
 protected:
+    TimeZoneScope zone { kUtcMinus3 }; // before the receiver, which reads the zone when made
     TGPS gps;
 };
 
@@ -404,4 +407,24 @@ TEST_F(GPSDecoding, HandlerFailuresPropagateWithoutLosingTheRest)
     EXPECT_THROW(gps.ProcessBytes(gll + gll), std::runtime_error);
     gps.ProcessBytes("");
     EXPECT_EQ(calls, 2) << "the second sentence waits for the next bytes";
+}
+
+TEST(GpsDateTime, CurrentUtcOffsetIsTheZonesOffsetInDays)
+{
+    const struct {
+        const char* zone;
+        double hours;
+    } zones[] = {
+        { "UTC", 0 },
+        { kUtcMinus3, -3 },
+        { "America/Sao_Paulo", -3 }, // no summer time since 2019
+        { "Asia/Kolkata", 5.5 },
+        { "Asia/Kathmandu", 5.75 },
+        { "<+14>-14", 14 },
+    };
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        const TimeZoneScope zone(z.zone);
+        EXPECT_DOUBLE_EQ(currentUtcOffsetDays(), z.hours / 24);
+    }
 }

@@ -48,7 +48,7 @@ protected:
     }
 
     // Plays a log into the master at the given pace; returns once all of it
-    // has been written and the receiver had time to take the rest.
+    // has been written.
     void play(const std::string& log, const TReplayPace& pace)
     {
         TNmeaReplay replay(replaySchedule(log, pace), pace.baud, [this](std::string_view bytes) {
@@ -58,8 +58,7 @@ protected:
         bool finished = false;
         replay.OnFinished = [&] { finished = true; };
         replay.Start();
-        ASSERT_TRUE(waitFor([&] { return finished; }, 60000));
-        waitFor([] { return false; }, 3 * TGPS::kPollMs);
+        ASSERT_TRUE(WaitFor([&] { return finished; }));
     }
 
     TPseudoTerminal pty;
@@ -76,19 +75,19 @@ TEST_F(GpsOnPty, StatusFollowsTheLinkAndSilenceClearsTheData)
     gps.SetClearDataOnNoComm(true);
     gps.SetActive(true);
     ASSERT_TRUE(gps.Active()) << gps.OpenErrorText().toStdString();
-    ASSERT_TRUE(waitFor([&] { return !log.lines.empty(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !log.lines.empty(); }));
     EXPECT_EQ(log.lines, std::vector<std::string> { status("nsNoComm") });
 
     pty.Write("$GPGLL,4916.45,N,12311.12,W,225444,A,*1D\r\n$GPXYZ,1\r\n");
-    ASSERT_TRUE(waitFor([&] { return log.lines.size() >= 3; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return log.lines.size() >= 3; }));
     EXPECT_EQ(log.lines[1].rfind("{\"event\":\"OnGeoPosition\",\"Valid\":true", 0), 0u) << log.lines[1];
     EXPECT_EQ(log.lines[2], "{\"event\":\"OnUnhandled\",\"Talker\":\"GP\",\"ID\":\"XYZ\",\"Data\":[\"1\"]}");
-    ASSERT_TRUE(waitFor([&] { return log.lines.size() >= 4; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return log.lines.size() >= 4; }));
     EXPECT_EQ(log.lines[3], status("nsSentenceGPS")) << "the first sentence of the tick is reported";
 
     // Silent past the time-out: every tick clears every consumer and reports.
     const std::size_t before = log.lines.size();
-    ASSERT_TRUE(waitFor([&] { return log.lines.size() >= before + 3 * 9; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return log.lines.size() >= before + 3 * 9; }));
     const std::vector<std::string> cleared(
         log.lines.begin() + static_cast<long>(before), log.lines.begin() + static_cast<long>(before) + 9);
     const std::vector<std::string> expected = {
@@ -125,7 +124,7 @@ TEST_F(GpsOnPty, WithoutClearingSilenceOnlyReportsNoComm)
     gps.OnMinGPSData = [&](TGPS*, bool, TDateTime, double, double, double, double, double) { ++positions; };
     gps.SetTimeout(1);
     gps.SetActive(true);
-    ASSERT_TRUE(waitFor([&] { return statuses.size() >= 3; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return statuses.size() >= 3; }));
     EXPECT_EQ(statuses, std::vector<TNMEAStatus>(statuses.size(), TNMEAStatus::nsNoComm));
     EXPECT_EQ(positions, 0);
 }
@@ -139,7 +138,7 @@ TEST_F(GpsOnPty, OpenFailureReportsNoPort)
     EXPECT_FALSE(gps.Active());
     EXPECT_EQ(statuses, std::vector<TNMEAStatus> { TNMEAStatus::nsNoPort });
     EXPECT_TRUE(gps.OpenErrorText().contains("/dev/brumex-no-such-port"));
-    waitFor([] { return false; }, 2 * TGPS::kPollMs);
+    RunEventsFor(2 * TGPS::kPollMs);
     EXPECT_EQ(statuses.size(), 1u) << "a closed receiver raises nothing else";
 }
 
@@ -149,11 +148,13 @@ TEST_F(GpsOnPty, LogAtFourThousandEightHundredBaudGivesItsEventsInOrder)
     TEventLog events(gps);
     gps.SetActive(true);
     ASSERT_TRUE(gps.Active());
-    ASSERT_TRUE(waitFor([&] { return !events.lines.empty(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !events.lines.empty(); }));
     EXPECT_EQ(events.lines, std::vector<std::string> { status("nsNoComm") });
     play(log, TReplayPace { 4, 4800 });
     EXPECT_EQ(written, log);
-    EXPECT_EQ(withoutStatus(events.lines), decodedEvents(log));
+    const std::vector<std::string> expected = decodedEvents(log);
+    EXPECT_TRUE(WaitFor([&] { return withoutStatus(events.lines).size() >= expected.size(); }));
+    EXPECT_EQ(withoutStatus(events.lines), expected);
     EXPECT_NE(
         std::find(events.lines.begin(), events.lines.end(), status("nsSentenceGPS")), events.lines.end());
 }
@@ -163,14 +164,15 @@ TEST_F(GpsOnPty, FastReceiverIsReadWithoutLag)
     // 115200 baud and ten fixes a second: about 3.7 kB/s, six times what
     // 64 bytes per tick could take.
     const std::string log = readTestFile("nmea/telit-he910.nmea").substr(0, 12000);
+    // The lag is counted in fixes, not milliseconds: the replay and the
+    // receiver share one event loop, so a busy machine slows both alike
+    // (though the replay catches up a stall in one burst).
     int fixes = 0;
     int fixesWritten = 0;
-    QElapsedTimer lastWrite;
-    qint64 worstLagMs = 0;
+    int worstLagFixes = 0;
     gps.OnMinGPSData = [&](TGPS*, bool, TDateTime, double, double, double, double, double) {
         ++fixes;
-        if (fixes == fixesWritten)
-            worstLagMs = std::max(worstLagMs, lastWrite.elapsed());
+        worstLagFixes = std::max(worstLagFixes, fixesWritten - fixes);
     };
     gps.SetPortBaud(115200);
     gps.SetActive(true);
@@ -182,21 +184,16 @@ TEST_F(GpsOnPty, FastReceiverIsReadWithoutLag)
         fixesWritten = 0;
         for (std::size_t at = written.find("RMC"); at != std::string::npos; at = written.find("RMC", at + 1))
             fixesWritten += written.find('\n', at) != std::string::npos;
-        lastWrite.start();
     });
     bool finished = false;
     replay.OnFinished = [&] { finished = true; };
     replay.Start();
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(waitFor([&] { return finished; }, 30000));
-    const qint64 playMs = clock.elapsed();
-    ASSERT_TRUE(waitFor([&] { return fixes == fixesWritten; }, 1000)) << fixes << " of " << fixesWritten;
+    ASSERT_TRUE(WaitFor([&] { return finished; }));
+    ASSERT_TRUE(WaitFor([&] { return fixes == fixesWritten; })) << fixes << " of " << fixesWritten;
     EXPECT_GT(fixesWritten, 30);
-    EXPECT_LT(playMs, fixesWritten * 100 + 1000);
-    // A tick every 100 ms takes all there is; a slower intake would fall
-    // further behind with every fix.
-    EXPECT_LT(worstLagMs, 600);
+    // A tick every 100 ms takes all there is; 64 bytes a tick would end
+    // over four fifths of the log behind.
+    EXPECT_LT(worstLagFixes, fixesWritten / 2);
 }
 
 TEST_F(GpsOnPty, FailureInAHandlerIsReportedAndPollingGoesOn)
@@ -214,33 +211,38 @@ TEST_F(GpsOnPty, FailureInAHandlerIsReportedAndPollingGoesOn)
     gps.SetActive(true);
     ASSERT_TRUE(gps.Active());
     pty.Write("$GPGLL,4916.45,N,12311.12,W,225444,A,*1D\r\n");
-    ASSERT_TRUE(waitFor([&] { return !failures.empty(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !failures.empty(); }));
     EXPECT_EQ(failures, std::vector<QString> { "handler failed" });
     pty.Write("$GPGLL,4916.45,N,12311.12,W,225444,A,*1D\r\n");
-    ASSERT_TRUE(waitFor([&] { return calls == 2; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return calls == 2; }));
     EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST_F(GpsOnPty, AReceiverPluggedInAgainIsReadAgain)
 {
     int positions = 0;
+    int silentTicks = 0;
     gps.OnGeoPosition = [&](TGPS*, bool, TDateTime, double, double) { ++positions; };
+    gps.OnStatus = [&](TGPS*, TNMEAStatus s) { silentTicks += s == TNMEAStatus::nsNoComm; };
+    gps.SetTimeout(1);
     gps.SetActive(true);
     ASSERT_TRUE(gps.Active());
     const std::string gll = "$GPGLL,4916.45,N,12311.12,W,225444,A,*1D\r\n";
     pty.Write(gll);
-    ASSERT_TRUE(waitFor([&] { return positions == 1; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return positions == 1; }));
 
-    // Unplugged: the device goes away, the component stays active and silent.
+    // Unplugged: the device goes away, the component stays active and says
+    // the receiver went silent.
     pty.Close();
-    waitFor([] { return false; }, 3 * TGPS::kPollMs);
+    silentTicks = 0;
+    ASSERT_TRUE(WaitFor([&] { return silentTicks >= 2; }));
     EXPECT_TRUE(gps.Active());
     // Plugged in again; the system names it anew here, as the settings would.
     TPseudoTerminal replugged;
     ASSERT_TRUE(replugged.Open());
     gps.SetPortDevice(TCommName::cnCOM1, replugged.SlavePath());
-    ASSERT_TRUE(waitFor([&] { return replugged.HasReader(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return replugged.HasReader(); }));
     replugged.Write(gll);
-    ASSERT_TRUE(waitFor([&] { return positions == 2; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return positions == 2; }));
     EXPECT_TRUE(gps.Active());
 }

@@ -34,7 +34,7 @@ WatchRun Watch(const QStringList& args, const std::function<void()>& feed = {})
     QElapsedTimer clock;
     clock.start();
     qint64 fed = 0;
-    EXPECT_TRUE(waitFor(
+    EXPECT_TRUE(WaitFor(
         [&] {
             if (feed && clock.elapsed() - fed > 20) {
                 fed = clock.elapsed();

@@ -40,7 +40,7 @@ struct Watcher {
         if (!TGpsFake::WaitListening(gpsd.Port))
             return false;
         gpsd.Connect();
-        return waitFor([&] { return gpsd.Connected() || !gpsd.Active(); }, 5000) && gpsd.Connected();
+        return WaitFor([&] { return gpsd.Connected() || !gpsd.Active(); }, 5000) && gpsd.Connected();
     }
     TGpsdSource gpsd { nullptr };
     std::vector<Fix> fixes;
@@ -139,14 +139,14 @@ TEST(GpsdSource, AHostilePeerCannotStopTheFixesThatFollow)
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
     Watcher watcher(peer.serverPort());
     watcher.gpsd.Connect();
-    ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.hasPendingConnections(); }));
     std::unique_ptr<QTcpSocket> link(peer.nextPendingConnection());
     // gpsd is asked for its JSON reports.
-    ASSERT_TRUE(waitFor([&] { return link->bytesAvailable() > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return link->bytesAvailable() > 0; }));
     EXPECT_EQ(link->readAll(), "?WATCH={\"enable\":true,\"json\":true};\n");
 
     link->write("{\"class\":\"DEVICES\",\"devices\":[]}\n");
-    ASSERT_TRUE(waitFor([&] { return watcher.gpsd.State() == TGpsdSource::TState::NoDevice; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return watcher.gpsd.State() == TGpsdSource::TState::NoDevice; }));
     link->write("not json at all\n{\"class\":\"TPV\",\"mode\":\"3\",\"lat\":\"north\"}\n"
                 "{\"class\":\"TPV\",\"mode\":3,\"lat\":91,\"lon\":0,\"time\":\"2026-05-26T08:14:11Z\"}\n"
                 "{\"class\":\"TPV\",\"mode\":3,\"lat\":10,\"lon\":10,\"time\":\"yesterday\"}\n");
@@ -155,7 +155,7 @@ TEST(GpsdSource, AHostilePeerCannotStopTheFixesThatFollow)
     link->write("\n");
     link->write(QByteArray(100000, '[') + QByteArray(100000, ']') + "\n");
     link->write(kTpv);
-    ASSERT_TRUE(waitFor([&] { return !watcher.fixes.empty(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !watcher.fixes.empty(); }));
     ASSERT_EQ(watcher.fixes.size(), 1u);
     EXPECT_DOUBLE_EQ(watcher.fixes[0].lat, 55.686592);
     EXPECT_DOUBLE_EQ(watcher.fixes[0].lon, 37.621453);
@@ -179,7 +179,7 @@ TEST(GpsdSource, ThreeRealLogsThroughAPrivateGpsd)
         Watcher watcher(port);
         ASSERT_TRUE(watcher.ConnectWhenListening());
         // At the end of the log gpsfake takes the receiver away from gpsd.
-        ASSERT_TRUE(waitFor(
+        ASSERT_TRUE(WaitFor(
             [&] { return !watcher.fixes.empty() && watcher.gpsd.State() == TGpsdSource::TState::NoDevice; },
             60000));
         EXPECT_GE(watcher.fixes.size(), 5u);
@@ -198,18 +198,18 @@ TEST(GpsdSource, AGpsdKilledMidStreamIsFoundAgainWhenItComesBack)
     ASSERT_TRUE(gpsfake.Start(log, port));
     Watcher watcher(port);
     ASSERT_TRUE(watcher.ConnectWhenListening());
-    ASSERT_TRUE(waitFor([&] { return watcher.fixes.size() >= 2; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return watcher.fixes.size() >= 2; }));
     gpsfake.Stop();
-    ASSERT_TRUE(waitFor([&] { return watcher.gpsd.State() == TGpsdSource::TState::Reconnecting; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return watcher.gpsd.State() == TGpsdSource::TState::Reconnecting; }));
     ASSERT_EQ(watcher.lost.size(), 1u);
     EXPECT_EQ(watcher.lost[0], "o servidor fechou a conexão");
     // Refused attempts while it is away are no news.
-    EXPECT_FALSE(waitFor([&] { return watcher.lost.size() > 1 || !watcher.errors.empty(); },
+    EXPECT_FALSE(WaitFor([&] { return watcher.lost.size() > 1 || !watcher.errors.empty(); },
         2 * TGpsdSource::kReconnectMs + 200));
 
     const std::size_t before = watcher.fixes.size();
     ASSERT_TRUE(gpsfake.Start(log, port));
-    ASSERT_TRUE(waitFor([&] { return watcher.fixes.size() >= before + 2; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return watcher.fixes.size() >= before + 2; }));
     EXPECT_TRUE(watcher.gpsd.State() == TGpsdSource::TState::Fix3D
         || watcher.gpsd.State() == TGpsdSource::TState::Fix2D);
     watcher.gpsd.Disconnect();

@@ -1,6 +1,7 @@
 // Helpers shared by the receiver tests.
 #pragma once
 
+#include "common/WaitFor.h"
 #include "gps/GPS.h"
 #include "gps/GpsEventJson.h"
 
@@ -38,16 +39,3 @@ struct TEventLog {
     std::vector<std::string> lines;
 };
 
-// Runs the event loop until done() holds or the time is up.
-template <typename Predicate> bool waitFor(Predicate done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}

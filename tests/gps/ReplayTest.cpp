@@ -87,7 +87,7 @@ TEST(ReplayTool, PlaysALogThroughAPseudoTerminalIntoTheReceiver)
     gps.SetPortBaud(38400);
     gps.SetActive(true);
     ASSERT_TRUE(gps.Active()) << gps.OpenErrorText().toStdString();
-    ASSERT_TRUE(waitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return tool.state() == QProcess::NotRunning; }));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 
     TGPS reference;
@@ -116,13 +116,10 @@ TEST(ReplayTool, ServesTelnetOnLoopback)
     // A telnet client's usual opening: terminal type and window size offered.
     client.write(QByteArray("\xff\xfb\x18\xff\xfb\x1f\xff\xfd\x03", 9));
     QByteArray received;
-    waitFor(
-        [&] {
-            received += client.readAll();
-            return client.state() == QAbstractSocket::UnconnectedState
-                && tool.state() == QProcess::NotRunning;
-        },
-        20000);
+    EXPECT_TRUE(WaitFor([&] {
+        received += client.readAll();
+        return client.state() == QAbstractSocket::UnconnectedState && tool.state() == QProcess::NotRunning;
+    }));
     received += client.readAll();
     EXPECT_EQ(tool.exitCode(), 0);
 

@@ -148,21 +148,21 @@ TEST(TelnetClient, NegotiatesAndDeliversTheTextOverLoopback)
     Peer peer;
     Client client(peer.server.serverPort());
     client.telnet.Connect();
-    ASSERT_TRUE(waitFor([&] { return peer.socket && client.connects == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.socket && client.connects == 1; }));
     EXPECT_TRUE(client.telnet.Connected());
     peer.Send(bytes({ IAC, DO, TTYPE }) + kTerminalTypeSend + bytes({ IAC, WILL, ECHO, IAC, DO, 31 })
         + "$GPRMC,1*00\r\n$GP" + bytes({ IAC, NOP }) + "GGA,2\r\n");
     const std::string answers
         = bytes({ IAC, WILL, TTYPE }) + kTerminalTypeIsDumb + bytes({ IAC, DONT, ECHO, IAC, WONT, 31 });
-    ASSERT_TRUE(waitFor([&] { return peer.received.size() >= static_cast<qsizetype>(answers.size()); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.received.size() >= static_cast<qsizetype>(answers.size()); }));
     EXPECT_EQ(peer.received.toStdString(), answers);
-    ASSERT_TRUE(waitFor([&] { return client.text.size() >= 22; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return client.text.size() >= 22; }));
     EXPECT_EQ(client.text, "$GPRMC,1*00\r\n$GPGGA,2\r\n");
     EXPECT_TRUE(client.errors.empty());
 
     client.telnet.Disconnect();
     EXPECT_FALSE(client.telnet.Connected());
-    EXPECT_TRUE(waitFor([&] { return peer.socket->state() != QAbstractSocket::ConnectedState; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return peer.socket->state() != QAbstractSocket::ConnectedState; }));
 }
 
 TEST(TelnetClient, AFailedConnectSaysWhyAndTheNextOneWorks)
@@ -175,7 +175,7 @@ TEST(TelnetClient, AFailedConnectSaysWhyAndTheNextOneWorks)
     }
     Client client(closedPort);
     client.telnet.Connect();
-    ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !client.errors.empty(); }));
     EXPECT_EQ(client.errors[0], QStringLiteral("conexão recusada (nenhum serviço nessa porta)"));
     EXPECT_FALSE(client.telnet.Connected());
     EXPECT_EQ(client.connects, 0);
@@ -183,7 +183,7 @@ TEST(TelnetClient, AFailedConnectSaysWhyAndTheNextOneWorks)
     Peer peer;
     client.telnet.Port = peer.server.serverPort();
     client.telnet.Connect();
-    EXPECT_TRUE(waitFor([&] { return client.connects == 1; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return client.connects == 1; }));
     EXPECT_EQ(client.errors.size(), 1u);
 }
 
@@ -192,7 +192,7 @@ TEST(TelnetClient, HostilePeersNeitherHangNorGrowIt)
     Peer peer;
     Client client(peer.server.serverPort());
     client.telnet.Connect();
-    ASSERT_TRUE(waitFor([&] { return peer.socket != nullptr && client.connects == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.socket != nullptr && client.connects == 1; }));
 
     // An option flood, a megabyte without a line end, binary junk: all of it
     // is read and handed on in small pieces, with bounded answers.
@@ -206,7 +206,7 @@ TEST(TelnetClient, HostilePeersNeitherHangNorGrowIt)
         junk += static_cast<char>((i * 7919) % 256);
     peer.Send(junk);
     peer.Send("\r\n$GPRMC,end\r\n");
-    ASSERT_TRUE(waitFor([&] { return client.text.find("$GPRMC,end") != std::string::npos; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return client.text.find("$GPRMC,end") != std::string::npos; }));
     EXPECT_LE(client.largestPiece, static_cast<std::size_t>(TTelnetClient::kReadChunk));
     EXPECT_GE(client.text.size(), std::size_t { 1 << 20 });
     EXPECT_LE(peer.received.size(), 2 * 256 * 3 + 100);
@@ -215,17 +215,17 @@ TEST(TelnetClient, HostilePeersNeitherHangNorGrowIt)
     // A close in the middle of a negotiation is a lost connection, no more.
     peer.Send(bytes({ IAC, SB, TTYPE }));
     peer.socket->disconnectFromHost();
-    ASSERT_TRUE(waitFor([&] { return !client.lost.empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !client.lost.empty(); }));
     EXPECT_EQ(client.lost, std::vector<QString> { QStringLiteral("o servidor fechou a conexão") });
     EXPECT_TRUE(client.errors.empty());
     EXPECT_FALSE(client.telnet.Connected());
 
     // The next connection starts its negotiation afresh.
     client.telnet.Connect();
-    ASSERT_TRUE(waitFor([&] { return client.connects == 2 && peer.socket->state() == QAbstractSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return client.connects == 2 && peer.socket->state() == QAbstractSocket::ConnectedState; }));
     peer.received.clear();
     peer.Send(bytes({ IAC, DO, ECHO }));
-    EXPECT_TRUE(waitFor([&] { return peer.received == QByteArray::fromStdString(bytes({ IAC, WONT, ECHO })); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return peer.received == QByteArray::fromStdString(bytes({ IAC, WONT, ECHO })); }));
 }
 
 TEST(TelnetClient, APeerThatClosesAfterSendingIsALostConnectionWithAllItsText)
@@ -233,19 +233,19 @@ TEST(TelnetClient, APeerThatClosesAfterSendingIsALostConnectionWithAllItsText)
     Peer peer;
     Client client(peer.server.serverPort());
     client.telnet.Connect();
-    ASSERT_TRUE(waitFor([&] { return peer.socket != nullptr && client.connects == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return peer.socket != nullptr && client.connects == 1; }));
     std::string sent;
     for (int i = 0; i < 200; ++i)
         sent += "$GPRMC,1200" + std::to_string(i % 60) + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,,*00\r\n";
     peer.Send(sent);
     peer.socket->disconnectFromHost();
-    ASSERT_TRUE(waitFor([&] { return !client.lost.empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !client.lost.empty(); }));
     EXPECT_EQ(client.textWhenLost, sent);
     EXPECT_EQ(client.lost, std::vector<QString> { QStringLiteral("o servidor fechou a conexão") });
     EXPECT_TRUE(client.errors.empty());
     EXPECT_FALSE(client.telnet.Connected());
     // Lost once: nothing more follows.
-    EXPECT_FALSE(waitFor([&] { return client.lost.size() > 1 || !client.errors.empty(); }, 200));
+    EXPECT_FALSE(WaitFor([&] { return client.lost.size() > 1 || !client.errors.empty(); }, 200));
 }
 
 TEST(TelnetClient, APeerThatNeverSendsLeavesItConnectedAndQuiet)
@@ -253,9 +253,9 @@ TEST(TelnetClient, APeerThatNeverSendsLeavesItConnectedAndQuiet)
     Peer peer;
     Client client(peer.server.serverPort());
     client.telnet.Connect();
-    ASSERT_TRUE(waitFor([&] { return client.connects == 1; }, 5000));
-    EXPECT_FALSE(waitFor([&] { return !client.text.empty() || !client.errors.empty(); }, 300));
+    ASSERT_TRUE(WaitFor([&] { return client.connects == 1; }));
+    EXPECT_FALSE(WaitFor([&] { return !client.text.empty() || !client.errors.empty(); }, 300));
     EXPECT_TRUE(client.telnet.Connected());
     client.telnet.Disconnect();
-    EXPECT_FALSE(waitFor([&] { return !client.errors.empty() || !client.lost.empty(); }, 200));
+    EXPECT_FALSE(WaitFor([&] { return !client.errors.empty() || !client.lost.empty(); }, 200));
 }

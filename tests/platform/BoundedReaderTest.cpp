@@ -1,3 +1,4 @@
+#include "common/FailureOf.h"
 #include "platform/BoundedReader.h"
 #include "platform/GlobeException.h"
 
@@ -12,17 +13,6 @@ using ::testing::HasSubstr;
 namespace {
 
 // Runs `action` and answers the message of the EGlobeException it raises.
-std::string FailureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EGlobeException& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no EGlobeException raised";
-    return {};
-}
-
 const std::vector<std::uint8_t> Sample = {
     0x00, 0x00, 0x27, 0x0A, // 9994 big-endian
     0xE8, 0x03, 0x00, 0x00, // 1000 little-endian

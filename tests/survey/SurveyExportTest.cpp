@@ -1,6 +1,7 @@
 #include "SurveyTableFixture.h"
 
 #include "survey/SurveyExport.h"
+#include "common/TimeZoneScope.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,10 +14,11 @@ namespace {
 
 class SurveyExportTest : public SurveyTableFixture {
 protected:
+    // Times are local in the tables and UTC in GPX: one fixed zone.
+    TimeZoneScope zone { "America/Sao_Paulo" };
+
     void SetUp() override
     {
-        // Times are local in the tables and UTC in GPX: one fixed zone.
-        qputenv("TZ", "America/Sao_Paulo");
         survey.SetTableName(Path("BR101.DB"));
         CriaTbDados(survey);
         survey.Open();
@@ -36,7 +38,6 @@ protected:
             track.Post();
         }
     }
-    void TearDown() override { qunsetenv("TZ"); }
 
     void AddRecord(const QString& refer, const QVariant& lon, const QVariant& lat, const QVariant& odom,
         double pk, const QString& obs)

@@ -60,7 +60,7 @@ TEST_F(SurveyTablesTest, NextKeyValueOfANumericFieldAndAboveTheFieldSize)
 
     TDbTable wide;
     MakeSurveyTable(wide, "W.DB", { "899999" });
-    table.Last();
+    wide.Last();
     EXPECT_EQ(NextKeyValue(wide, "Refer").toString(), "900000");
 }
 

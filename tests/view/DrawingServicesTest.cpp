@@ -1,6 +1,7 @@
 // Drawing services of the globe in geographic coordinates, day and night
 // shading, and the pictures of the paint pipeline written for a look
 // (the temporary folder's brumex-globe/).
+#include "common/TestPictures.h"
 #include "WorldOutline.h"
 #include "geo/DevicePoints.h"
 #include "geo/GeoMath.h"
@@ -76,13 +77,6 @@ protected:
     }
     TGlobe4 globe;
 };
-
-std::string PictureFolder()
-{
-    const std::string folder = std::filesystem::temp_directory_path().string() + "/brumex-globe";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 double DecemberSolsticeMidnight()
 {
@@ -201,31 +195,30 @@ TEST_F(DrawingTest, PicturesOfThePipeline)
         for (const auto& ring : world)
             g.RenderPolygon(ring);
     };
-    const std::string folder = PictureFolder();
     Resize(640, 400);
     for (const char* model : { "TSphericalPrj", "TCartesianPrj", "TMercatorPrj" }) {
         Flat(model);
         globe.Projection().SetXRotation(-20);
         globe.Projection().SetYRotation(50);
         const QImage image = Render(drawWorld, 640, 400);
-        image.save(QString::fromStdString(folder + "/world-" + model + ".png"));
+        SaveTestPicture(image, QStringLiteral("world-") + model);
         EXPECT_GT(Count(image, QColor(0x9c, 0xd0, 0x7c)), 640 * 400 / 50) << model;
     }
     Flat("TSphericalPrj");
     globe.SetGlobeOptions(globe.GlobeOptions() + TGlobeOptionsSet { TGlobeOption::goTransparentGlobe });
     globe.SetGraticuleDrawMode(TGraticuleDraw::gdInFront);
-    Render(drawWorld, 640, 400).save(QString::fromStdString(folder + "/transparent-globe.png"));
+    SaveTestPicture(Render(drawWorld, 640, 400), "transparent-globe");
     globe.SetGlobeOptions(globe.GlobeOptions() - TGlobeOptionsSet { TGlobeOption::goTransparentGlobe });
     const double midnight = DecemberSolsticeMidnight();
     for (const char* model : { "TSphericalPrj", "TCartesianPrj" }) {
         Flat(model);
-        Render(
+        const QImage image = Render(
             [&](TGlobe4& g) {
                 drawWorld(g);
                 g.RenderDayNight(0x000000, 0xC0C0C0, 2, midnight + 0.5);
             },
-            640, 400)
-            .save(QString::fromStdString(folder + "/daynight-" + model + ".png"));
+            640, 400);
+        SaveTestPicture(image, QStringLiteral("daynight-") + model);
     }
 }
 

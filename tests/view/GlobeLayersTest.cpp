@@ -1,6 +1,9 @@
 // The globe control with real layers: drawing them in the paint pipeline and
 // the far-side pass, selecting and clicking objects with QTest mouse events,
 // the object cache budget, opening layers by file name and zooming to them.
+#include "common/TestPictures.h"
+#include "common/WaitFor.h"
+
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
 #include "geo/GeoDataObject.h"
@@ -9,6 +12,7 @@
 #include "geo/GlobeProjection.h"
 #include "view/Colors.h"
 #include "view/Globe4.h"
+#include "view/GlobeCanvas.h"
 #include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeObjectSource.h"
@@ -288,8 +292,8 @@ TEST_F(GlobeEnvironmentTest, SavedAndLoadedGlobeDrawsTheSamePicture)
     ASSERT_EQ(other.LayerStore()->Count(), 4);
     EXPECT_EQ(other.Projection().ProjectionClass(), "TMercatorPrj");
     const QImage after = Picture(other);
-    before.save(QDir::tempPath() + "/brumex-globe/environment-before.png");
-    after.save(QDir::tempPath() + "/brumex-globe/environment-after.png");
+    SaveTestPicture(before, "environment-before");
+    SaveTestPicture(after, "environment-after");
     EXPECT_EQ(after, before);
 
     QFile::remove(files[1]);
@@ -380,10 +384,72 @@ TEST_F(GlobeLayersTest, LongRedrawIsShownWhileItGrows)
     };
     globe.SetPeriodicUpdateTime(1);
     globe.Redraw();
-    QTRY_COMPARE_WITH_TIMEOUT(renders, 1, 20000);
+    ASSERT_TRUE(WaitFor([&] { return renders > 0; }));
+    EXPECT_EQ(renders, 1);
     EXPECT_FALSE(globe.PictureIsStale());
     EXPECT_GE(paints, 4);
     globe.viewport()->removeEventFilter(&counter);
+}
+
+} // namespace
+
+namespace {
+
+// A layer and two handlers: OnRender leaves the painter in a state of its
+// own, OnPaint draws with the canvas's state. What a handler draws must look
+// the same whoever drew before it.
+void PaintedScene(TGlobe4& g)
+{
+    g.SetScrollBars(TScrollStyle::ssNone);
+    g.resize(400, 300);
+    g.Projection().SetProjectionClass("TCartesianPrj");
+    g.ZoomToRect(0, 0, 0, 0);
+    TGlobeLayer& layer = g.LayerStore()->CreateLayer("TGlobeLayer");
+    auto* object = new TGeoDataObject(&layer.ObjectSource());
+    const int32_t h = 20 * GU_DEGREE;
+    for (const auto& [dx, dy] : { std::pair { -h, -h }, { h, -h }, { h, h }, { -h, h } })
+        object->Chains.Chain(0).Add(MakeGeoPoint(dx, dy));
+    object->State.include(TGlobeObjectState::osClosed);
+    object->Changed();
+    g.OnRender = [](TGlobe4* sender) {
+        QPainter* painter = sender->Canvas().DC();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(Qt::red, 9));
+        painter->setBrush(Qt::red);
+        painter->drawEllipse(QPoint(60, 60), 15, 15);
+    };
+    g.OnPaint = [](TGlobe4* sender) {
+        sender->RenderLine(MakeGeoPoint(-120 * GU_DEGREE, -60 * GU_DEGREE), MakeGeoPoint(120 * GU_DEGREE, 60 * GU_DEGREE), 8);
+    };
+}
+
+QImage RenderedToCanvas(TGlobe4& g)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    g.RenderToCanvas(painter, QRect(0, 0, 400, 300), true);
+    return image;
+}
+
+TEST(GlobeRenderToCanvas, GivesTheWindowsPictureBeforeAndAfterAWindowPaint)
+{
+    TGlobe4 fresh;
+    PaintedScene(fresh);
+    const QImage first = RenderedToCanvas(fresh);
+
+    TGlobe4 shown;
+    PaintedScene(shown);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    shown.Redraw();
+    shown.viewport()->repaint();
+    const QImage window = shown.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage afterPaint = RenderedToCanvas(shown);
+    SaveTestPicture(first, "render-to-canvas-fresh");
+    SaveTestPicture(window, "render-to-canvas-window");
+    SaveTestPicture(afterPaint, "render-to-canvas-after-paint");
+    EXPECT_EQ(afterPaint, first);
+    EXPECT_EQ(afterPaint, window);
 }
 
 } // namespace

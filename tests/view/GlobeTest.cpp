@@ -2,6 +2,7 @@
 // the paint pipeline and its stale picture, mouse handling with QTest events,
 // scroll bars, zooming and panning, data files, the environment document and
 // rendering onto another device.
+#include "common/TestPictures.h"
 #include "formats/GlobeLYRReader.h"
 #include "geo/GXml.h"
 #include "geo/GeoMath.h"
@@ -434,7 +435,7 @@ TEST_F(GlobeWidgetTest, HundredWorldLayersStayWithinTheCache)
     // Land in the middle of the globe, sea beside it.
     EXPECT_NE(picture.pixelColor(210, 160), Aqua());
     EXPECT_EQ(picture.pixelColor(210, 250), Aqua()); // the Gulf of Guinea
-    picture.save(QDir::tempPath() + "/brumex-globe-hundred-layers.png");
+    SaveTestPicture(picture, "globe-hundred-layers");
     // Only the objects the frame drew may stay loaded over the budget; the
     // layers of one file share its source, counted once.
     int64_t others = 0;

@@ -413,7 +413,12 @@ TEST_F(LayerTest, EnvironmentKeepsLayerValuesAndPresenters)
 
 TEST_F(LayerTest, ImpossibleLatitudesCrossingTheSeamDrawWithoutFault)
 {
-    // Fuzzer find: latitudes far beyond the poles overflowed the seam split.
+    // Fuzzer find: latitudes far beyond the poles overflowed the seam split
+    // (the sanitizer build checks the arithmetic). No piece of them reaches
+    // the map: the picture is the empty map's.
+    LayerTestGlobe empty;
+    empty.BeginDraw();
+    const QImage emptyMap = empty.Picture();
     TGlobeLayer& layer = NewLayer();
     const int32_t lats[] = { -2147483647, -1740174848, 2000000000, 2147483647 };
     for (const int32_t a : lats)
@@ -426,5 +431,6 @@ TEST_F(LayerTest, ImpossibleLatitudesCrossingTheSeamDrawWithoutFault)
         }
     globe.BeginDraw();
     layer.Render();
-    EXPECT_EQ(globe.Picture().width(), 360);
+    EXPECT_EQ(layer.ObjectSource().Count(), 16);
+    EXPECT_EQ(globe.Picture(), emptyMap);
 }

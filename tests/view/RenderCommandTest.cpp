@@ -1,5 +1,6 @@
 // brumex-tool render, run as the user runs it: a world layer file or an
 // environment document drawn into a PNG of a given size and view.
+#include "common/TestPictures.h"
 #include "WorldOutline.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
@@ -77,14 +78,6 @@ protected:
         return path;
     }
 
-    // Where the pictures stay for a look.
-    static QString PictureFolder()
-    {
-        const QString folder = QDir::tempPath() + "/brumex-globe";
-        QDir().mkpath(folder);
-        return folder;
-    }
-
     QTemporaryDir dir;
     QTemporaryDir cache;
     QString world;
@@ -95,7 +88,7 @@ protected:
 TEST_F(RenderCommandTest, WorldLayerOnEachModel)
 {
     for (const char* model : { "TSphericalPrj", "TCartesianPrj", "TMercatorPrj" }) {
-        const QString png = PictureFolder() + "/render-" + model + ".png";
+        const QString png = TestPicturePath(QStringLiteral("render-") + model);
         ASSERT_EQ(Run({ world, png, "--size", "640x400", "--projection", model }), 0) << errors.toStdString();
         const QImage image(png);
         ASSERT_EQ(image.size(), QSize(640, 400)) << model;
@@ -115,7 +108,7 @@ TEST_F(RenderCommandTest, WorldLayerOnEachModel)
 
 TEST_F(RenderCommandTest, CentreAltitudeTransparentGlobeAndNoGraticule)
 {
-    const QString png = PictureFolder() + "/render-brasil.png";
+    const QString png = TestPicturePath("render-brasil");
     ASSERT_EQ(Run({ world, png, "--size", "300x300", "--center", "-50,-15", "--altitude", "2000",
                   "--graticule", "none", "--transparent" }),
         0)
@@ -297,7 +290,7 @@ TEST_F(RenderCommandTest, ImpossibleValues)
         QFile::remove(png);
         EXPECT_EQ(Run(QStringList { world, png, "--size", "64x48" } + r.options), r.exitCode);
         EXPECT_EQ(QFile::exists(png), r.exitCode == 0);
-        EXPECT_TRUE(errors.endsWith(r.message)) << errors.toStdString();
+        EXPECT_EQ(errors.right(r.message.size()), r.message);
     }
 }
 
@@ -373,7 +366,7 @@ TEST_F(RenderCommandTest, GdalRasterCharts)
     for (const char* line : { "coordinate system: SIRGAS 2000 / UTM zone 23S (EPSG:31983)\n",
              "pixels: 240x180, on the geographic grid " })
         EXPECT_TRUE(output.contains(QString::fromUtf8(line))) << output.toStdString();
-    const QString png = PictureFolder() + "/render-utm-chart.png";
+    const QString png = TestPicturePath("render-utm-chart");
     ASSERT_EQ(Run({ geoTiff, png, "--size", "300x200" }), 0) << errors.toStdString();
     EXPECT_GT(CountColour(QImage(png), qRgb(200, 60, 40)), 1000) << "the bay burnt into the chart";
 

@@ -3,6 +3,7 @@
 // palette entry i is a distinct colour.
 #pragma once
 
+#include "common/TestPictures.h"
 #include "geo/GlobeTypes.h"
 
 #include <cstdint>
@@ -67,9 +68,7 @@ inline std::string WriteTestBitmap(
     const std::string& name, int width, int height,
     const std::function<int(int, int)>& index = [](int x, int y) { return (x + y) % 16; })
 {
-    const auto folder = std::filesystem::temp_directory_path() / "brumex-view-bitmaps";
-    std::filesystem::create_directories(folder);
-    const std::string file = (folder / (name + ".bmp")).string();
+    const std::string file = TestOutputFolder().toStdString() + "/" + name + ".bmp";
     const auto bytes = TestBitmapBytes(width, height, index);
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -3,6 +3,7 @@
 // draws into the canvas's off-screen image.
 #pragma once
 
+#include "common/TestPictures.h"
 #include "geo/DevicePoints.h"
 #include "geo/GlobeProjection.h"
 #include "geo/ProjectionModel.h"
@@ -40,17 +41,8 @@ public:
         canvas->EndImageDraw(nullptr);
         return canvas->Image().copy();
     }
-    // Writes the picture where the tests keep theirs, for a look.
-    void SavePicture(const std::string& name)
-    {
-        const QImage picture = Picture();
-        std::filesystem::create_directories(PictureFolder());
-        picture.save(QString::fromStdString(PictureFolder() + "/" + name + ".png"));
-    }
-    static std::string PictureFolder()
-    {
-        return std::filesystem::temp_directory_path().string() + "/brumex-view";
-    }
+    // Writes the picture where the test keeps its pictures, for a look.
+    void SavePicture(const std::string& name) { SaveTestPicture(Picture(), QString::fromStdString(name)); }
 
     void Redraw() override { }
     void UpdateScrollBars() override { }

@@ -1,3 +1,4 @@
+#include "common/TestPictures.h"
 #include "widgets/Compass.h"
 
 #include <QDir>
@@ -11,10 +12,8 @@ namespace {
 QImage Picture(TCompass& compass, const QString& name = {})
 {
     const QImage image = compass.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (!name.isEmpty()) {
-        QDir().mkpath(QDir::tempPath() + "/brumex-widgets");
-        image.save(QDir::tempPath() + "/brumex-widgets/" + name + ".png");
-    }
+    if (!name.isEmpty())
+        SaveTestPicture(image, name);
     return image;
 }
 
