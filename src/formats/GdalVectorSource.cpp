@@ -216,8 +216,13 @@ void TGdalVectorSource::ScanFeatures()
         m_index.push_back(feature->GetFID());
         m_scanned = std::move(feature);
         SetCount(Count() + 1);
+        // Kept as a summary at once: a million loaded objects would only
+        // keep the cache busy discarding them. The few without geometry stay
+        // loaded until they are placed.
         if (GetObject(Count() - 1).Hidden())
             hidden.push_back(Count() - 1);
+        else
+            ReleaseObject(Count() - 1);
         m_scanned.reset();
         progress.Step(Count(), total);
     }
