@@ -138,7 +138,12 @@ TGlobeLayer& OpenLayer(TToolGlobe& globe, const std::string& file, const TOption
         throw std::invalid_argument("--layer applies to files read through GDAL only");
     }
     reader->SetFileName(file);
-    reader->SetActive(true);
+    try {
+        reader->SetActive(true);
+    } catch (const EGlobeException& e) {
+        // The readers' messages say what, not which file.
+        throw EGlobeException(file + ": " + e.what());
+    }
     if (!reader->Active())
         throw std::runtime_error(file + ": no such file");
     if (options.titleColumn && !gdal) {
@@ -331,18 +336,6 @@ int Info(const std::vector<std::string>& args)
     for (const std::string& title : totals.titles)
         std::printf("title: %s\n", Shown(title).c_str());
     return 0;
-}
-
-// Messages of the library carry file names in Windows-1252.
-ToolCommandFn WithShownErrors(int (*command)(const std::vector<std::string>&))
-{
-    return [command](const std::vector<std::string>& args) {
-        try {
-            return command(args);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(Shown(e.what()));
-        }
-    };
 }
 
 const ToolCommandRegistrar convertCommand("convert", WithShownErrors(Convert),

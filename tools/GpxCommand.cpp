@@ -1,6 +1,7 @@
 // brumex-tool gpx: waypoint (".Wpt") and route (".Rot") files to and from
 // GPX, the format other navigation programs exchange.
 #include "ToolCommand.h"
+#include "ToolText.h"
 
 #include "app/RouteFile.h"
 #include "app/WaypointFile.h"
@@ -24,8 +25,6 @@ const char* const GpxUsage = "  gpx export IN.Wpt|IN.Rot OUT.gpx\n"
                              "  gpx import IN.gpx OUT.Wpt|OUT.Rot   (the waypoints, or the first route)";
 
 enum class TFileKind { Waypoints, Route };
-
-std::string LibraryFileName(const std::string& arg) { return toCp1252(QFile::decodeName(arg.c_str())); }
 
 TFileKind KindOf(const std::string& file)
 {
@@ -110,6 +109,8 @@ int Import(const std::string& in, const std::string& out)
     const TGpxData data = ReadGpx(file.readAll(), in);
     int replaced = 0;
     if (kind == TFileKind::Waypoints) {
+        if (data.Waypoints.empty())
+            throw std::runtime_error(in + toCp1252(QStringLiteral(": o GPX não tem nenhum waypoint (<wpt>); nada foi gravado.")));
         std::vector<TWaypointRecord> waypoints;
         for (const TGpxPoint& p : data.Waypoints)
             waypoints.push_back({NormalizeLong(ToGlobeUnits(p.Lon)), ToGlobeUnits(p.Lat),
@@ -118,8 +119,8 @@ int Import(const std::string& in, const std::string& out)
         WriteWaypointFile(out, waypoints);
         std::printf("%zu waypoints\n", waypoints.size());
     } else {
-        if (data.Routes.empty())
-            throw std::runtime_error(in + ": no route");
+        if (data.Routes.empty() || data.Routes.front().Points.empty())
+            throw std::runtime_error(in + toCp1252(QStringLiteral(": o GPX não tem nenhuma rota (<rte>) com pontos; nada foi gravado.")));
         std::vector<TGeoPoint> points;
         for (const TGpxPoint& p : data.Routes.front().Points)
             points.push_back({NormalizeLong(ToGlobeUnits(p.Lon)), ToGlobeUnits(p.Lat), 0});
@@ -138,6 +139,6 @@ int Gpx(const std::vector<std::string>& args)
     return args[0] == "export" ? Export(in, out) : Import(in, out);
 }
 
-const ToolCommandRegistrar registrar("gpx", Gpx, GpxUsage);
+const ToolCommandRegistrar registrar("gpx", WithShownErrors(Gpx), GpxUsage);
 
 } // namespace

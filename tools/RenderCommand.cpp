@@ -4,21 +4,23 @@
 #include "ToolCommand.h"
 #include "ToolText.h"
 
-#include "formats/GlobeLYRReader.h"
 #include "formats/GdalRasterChart.h"
 #include "formats/GdalVectorSource.h"
-#include "geo/GXml.h"
+#include "formats/GlobeLYRReader.h"
 #include "formats/GlobeMIFReader.h"
 #include "formats/GlobeSHPReader.h"
+#include "geo/GXml.h"
 #include "geo/GeoMath.h"
 #include "geo/GlobeProjection.h"
 #include "geo/GlobeUnits.h"
+#include "platform/GlobeException.h"
 #include "platform/SaveFile.h"
 #include "view/GlobeCanvas.h"
 #include "view/Globe4.h"
 #include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeUtils.h"
+#include "view/LoadFailureText.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -153,6 +155,47 @@ TRenderOptions ParseOptions(const std::vector<std::string>& args)
     return o;
 }
 
+// A failure for the user: the input as given on the command line, then why.
+std::runtime_error Refusal(const std::string& input, const QString& why)
+{
+    return std::runtime_error(input + ": " + why.toLocal8Bit().toStdString());
+}
+
+// Anything else would draw an empty globe and answer success.
+void CheckEnvironmentDocument(const std::string& input)
+{
+    TGXML_Document document;
+    if (!document.LoadFromFile(LibraryFileName(input)))
+        throw Refusal(input, QStringLiteral("o arquivo não existe ou não pode ser lido."));
+    const TGXML_Element* globe = document.Root().ChildElement("TGlobe");
+    if (!globe)
+        throw Refusal(input, QStringLiteral("não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster "
+                                            "que o GDAL lê) nem um documento de ambiente (não tem o elemento <TGlobe>)."));
+    const TGXML_Element* store = globe->ChildElement("LayerStore");
+    if (!store || !store->ChildElement("Layer"))
+        throw Refusal(input, QStringLiteral("o documento de ambiente não tem nenhum layer."));
+}
+
+void LoadEnvironment(TGlobe4& globe, const std::string& input)
+{
+    CheckEnvironmentDocument(input);
+    // A layer that does not open is said and left out; the others are drawn.
+    TGlobeLayerStore& store = *globe.LayerStore();
+    store.OnLayerLoadFailure = [&](const TGXML_Element& layer, int position, const std::string& reason) {
+        std::fprintf(stderr, "aviso: %s\n",
+            LayerLoadFailure(QFile::decodeName(input.c_str()), layer, position, reason).toLocal8Bit().constData());
+    };
+    try {
+        globe.SetEnvironmentFile(LibraryFileName(input));
+    } catch (const EGlobeException& e) {
+        store.OnLayerLoadFailure = nullptr;
+        throw Refusal(input, InPortuguese(e.what()));
+    }
+    store.OnLayerLoadFailure = nullptr;
+    if (store.Count() == 0)
+        throw Refusal(input, QStringLiteral("nenhum layer do documento de ambiente pôde ser aberto."));
+}
+
 // A raster chart GDAL reads, alone on the globe and zoomed to.
 void LoadChart(TGlobe4& globe, const std::string& input)
 {
@@ -168,25 +211,17 @@ void LoadChart(TGlobe4& globe, const std::string& input)
 
 void LoadInput(TGlobe4& globe, const std::string& input)
 {
-    if (IsGdalChartFile(input)) {
-        LoadChart(globe, input);
-        return;
-    }
-    if (!ReaderClassForFile(input).empty()) {
+    if (IsGdalChartFile(input))
+        return LoadChart(globe, input);
+    if (ReaderClassForFile(input).empty())
+        return LoadEnvironment(globe, input);
+    try {
         if (OpenLayerFile(globe, input) < 0)
-            throw std::runtime_error("cannot find " + input);
-        globe.ZoomToRect(0, 0, 0, 0);
-        return;
+            throw Refusal(input, QStringLiteral("o arquivo não existe ou não pode ser lido."));
+    } catch (const EGlobeException& e) {
+        throw Refusal(input, InPortuguese(e.what()));
     }
-    // Anything else would draw an empty globe and pass for success.
-    TGXML_Document document;
-    if (document.LoadFromFile(input) && !document.Root().ChildElement("TGlobe"))
-        throw std::runtime_error(input
-            + ": neither a map file (.lyr, .shp, .mif, a vector file or raster chart GDAL reads) nor an environment "
-              "document");
-    globe.SetEnvironmentFile(input);
-    if (globe.EnvironmentFile().empty())
-        throw std::runtime_error("cannot read the environment document " + input);
+    globe.ZoomToRect(0, 0, 0, 0);
 }
 
 void ApplyView(TGlobe4& globe, const TRenderOptions& o)

@@ -4,6 +4,7 @@
 #include "survey/SurveyExport.h"
 
 #include <QFile>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -25,7 +26,9 @@ int run(const std::vector<std::string>& args)
         }
         throw std::invalid_argument("survey export: unknown option " + args[i]);
     }
-    ExportSurvey(QFile::decodeName(args[1].c_str()), QFile::decodeName(args[2].c_str()), options);
+    // A record left out is said on its own line; the others are exported.
+    for (const QString& line : ExportSurvey(QFile::decodeName(args[1].c_str()), QFile::decodeName(args[2].c_str()), options))
+        std::fprintf(stderr, "aviso: %s\n", line.toLocal8Bit().constData());
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "app/ChartFile.h"
 
+#include "app/PointFileValues.h"
+#include "formats/GdalRasterChart.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -13,10 +15,16 @@ TChartFile ReadChartFile(const std::string& fileName)
     const TIniFile ini(fileName);
     TChartFile chart;
     chart.BitMap = ini.ReadString(SECTION, "BitMap", "");
-    chart.Lon = ini.ReadInteger(SECTION, "Lon", 0);
-    chart.Lat = ini.ReadInteger(SECTION, "Lat", 0);
-    chart.PropX = ini.ReadInteger(SECTION, "PropX", 0);
-    chart.PropY = ini.ReadInteger(SECTION, "PropY", 0);
+    chart.Lon = OptionalInteger(ini, SECTION, "Lon", LONGITUDE, 0);
+    chart.Lat = OptionalInteger(ini, SECTION, "Lat", LATITUDE, 0);
+    // A raster GDAL reads places itself; a bitmap needs its scales.
+    if (IsGdalChartFile(chart.BitMap)) {
+        chart.PropX = OptionalInteger(ini, SECTION, "PropX", PIXEL_SCALE, 0);
+        chart.PropY = OptionalInteger(ini, SECTION, "PropY", PIXEL_SCALE, 0);
+    } else {
+        chart.PropX = RequiredInteger(ini, SECTION, "PropX", PIXEL_SCALE);
+        chart.PropY = RequiredInteger(ini, SECTION, "PropY", PIXEL_SCALE);
+    }
     return chart;
 }
 

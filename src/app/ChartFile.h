@@ -16,8 +16,12 @@ struct TChartFile {
     int32_t PropY = 0;
 };
 
-// Missing integer keys read as 0 and a missing "BitMap" as empty; a file that
-// exists but cannot be read raises EGlobeException.
+// A missing "Lon" or "Lat" reads as 0 and a missing "BitMap" as empty. A file
+// that exists but cannot be read, a "Lon" or "Lat" that is not an integer
+// (the latitude within 90 degrees), or a "PropX" or "PropY" that is missing
+// or not a positive integer (a chart of no size, or a scale beyond what a
+// pixel can hold) raises EGlobeException naming the file and the key. A
+// raster GDAL reads places itself: its scales may be missing (0).
 TChartFile ReadChartFile(const std::string& fileName);
 // Writes the five keys and keeps every other key and section of an existing
 // file; the file is replaced atomically. An empty BitMap leaves the file's

@@ -185,7 +185,7 @@ TBitmapObject* TChartTool::CreateChart(const QString& fileName, const std::strin
         file = ReadChartFile(toCp1252(fileName));
     } catch (const std::exception& e) {
         QMessageBox::warning(&m_form, QStringLiteral("Erro!"),
-            QStringLiteral("A carta não pôde ser lida:\n") + fileName + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+            QStringLiteral("A carta não pôde ser lida:\n") + fileName + QLatin1Char('\n') + fromCp1252(e.what()));
         return nullptr;
     }
     if (IsGdalChartFile(file.BitMap))
@@ -195,7 +195,7 @@ TBitmapObject* TChartTool::CreateChart(const QString& fileName, const std::strin
     chart->SetCentroid(MakeGeoPoint(file.Lon, file.Lat));
     chart->SetGlobeUnitsPerPixel(1, file.PropX);
     chart->SetGlobeUnitsPerPixel(2, file.PropY);
-    LoadChartBitmap(*chart, fromCp1252(file.BitMap));
+    LoadChartBitmap(*chart, fileName, fromCp1252(file.BitMap));
     chart->SetTransparentColor(WHITE);
     return chart;
 }
@@ -222,12 +222,13 @@ TBitmapObject* TChartTool::CreateGdalChart(const QString& rasterFile, const std:
     return chart;
 }
 
-void TChartTool::LoadChartBitmap(TBitmapObject& chart, const QString& bitmap)
+void TChartTool::LoadChartBitmap(TBitmapObject& chart, const QString& chartFile, const QString& bitmap)
 {
     const QString path = ChartFolder() + QLatin1Char('/') + bitmap;
     QString problem;
     if (bitmap.isEmpty())
-        problem = QStringLiteral("A carta não indica a sua imagem.");
+        problem = QStringLiteral("A carta não indica a sua imagem:\n%1\nA seção [Geral] não tem a chave BitMap, ou ela está vazia.")
+                      .arg(chartFile);
     else if (!QFileInfo(path).isFile())
         problem = QStringLiteral("A imagem da carta não foi encontrada:\n") + path;
     else {

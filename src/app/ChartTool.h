@@ -72,7 +72,7 @@ private:
     // The source of layer "Cartas", named after it.
     TGlobeObjectSource& ChartSource();
     void ShowGeoreference(const TGdalChartObject* chart);
-    void LoadChartBitmap(TBitmapObject& chart, const QString& bitmap);
+    void LoadChartBitmap(TBitmapObject& chart, const QString& chartFile, const QString& bitmap);
     void KeepChartsUnderImoLayers();
     void RedrawChart();
     void MoveChart(int64_t longitude, int64_t lat);

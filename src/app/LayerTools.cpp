@@ -17,6 +17,7 @@
 #include "view/GlobeObjectSource.h"
 #include "view/GlobePresenter.h"
 #include "view/GlobeUtils.h"
+#include "view/LoadFailureText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,7 @@ void ShowError(QWidget* parent, const QString& text)
 
 QString ErrorText(const std::exception& e)
 {
-    return fromCp1252(e.what());
+    return InPortuguese(e.what());
 }
 
 // The chosen name of a new layer file ends in ".Lyr" unless it already ends

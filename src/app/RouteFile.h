@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-// For each section at position k of the file's section list whose name
-// starts with "Y", the point of section "Y<k>" (missing keys read as 0, the
-// longitude normalised). A file that cannot be read raises EGlobeException.
+// The points of sections "Y0", "Y1"... in the order of their numbers,
+// wherever the file lists them; other sections are left alone. The
+// longitude is normalised. A file that cannot be read, that is neither blank
+// nor holds a route section, that skips a number, names a "Y" section
+// otherwise, or whose point lacks a readable "M" or "N" (a latitude within
+// 90 degrees) raises EGlobeException naming the file, the section and the key.
 std::vector<TGeoPoint> ReadRouteFile(const std::string& fileName);
 
 // Replaces the file with exactly these points, atomically.

@@ -8,6 +8,7 @@
 #include "view/Globe4.h"
 #include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
+#include "view/LoadFailureText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,14 +46,6 @@ void RemoveSpecialLayers(TGXML_Element& layerStore)
         if (entry.element && entry.name == "Layer" && IsSpecialLayerElement(*entry.element))
             layerStore.RemoveEntry(i);
     }
-}
-
-// The file a layer element reads, as the document names it.
-QString LayerFileOf(const TGXML_Element& layer)
-{
-    const TGXML_Element* objects = layer.ChildElement("Objects");
-    const std::string file = objects ? objects->StringAttr("Filename") : std::string();
-    return fromCp1252(file.empty() ? layer.StringAttr("Name") : file);
 }
 
 } // namespace
@@ -96,7 +89,7 @@ QString TSessionKeeper::LoadEnvironment(const QString& file)
         QFile::copy(file, aside);
         problem = QStringLiteral(
             "O arquivo de sessão %1 não pôde ser lido (%2); uma cópia dele foi guardada em %3.")
-                      .arg(file, fromCp1252(e.what()), aside);
+                      .arg(file, InPortuguese(e.what()), aside);
     }
     store.OnLayerLoadFailure = nullptr;
     if (!m_loadProblems.isEmpty())
@@ -111,7 +104,7 @@ void TSessionKeeper::RememberLeftOut(const TGXML_Element& layer, int position, c
 {
     m_leftOut.push_back({ position, layer.Clone() });
     m_loadProblems << LayerFileOf(layer) + QStringLiteral(": ")
-            + (reason.empty() ? QStringLiteral("arquivo não encontrado ou ilegível") : fromCp1252(reason));
+            + (reason.empty() ? QStringLiteral("arquivo não encontrado ou ilegível") : InPortuguese(reason));
 }
 
 void TSessionKeeper::Start()

@@ -1,9 +1,11 @@
 #include "app/WaypointFile.h"
 
+#include "app/PointFileValues.h"
 #include "geo/GeoMath.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -68,6 +70,18 @@ std::optional<std::string> FromHex(std::string_view hex)
     return bytes;
 }
 
+// "P" and the icon index differ by the base; numbers past the ends of the
+// 32-bit range stop there (any icon outside the pictures draws none alike).
+int IconOfNumber(std::int32_t number)
+{
+    return static_cast<int>(std::max<std::int64_t>(std::int64_t{number} - WAYPOINT_ICON_BASE, INT32_MIN));
+}
+
+std::int32_t NumberOfIcon(int icon)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{icon} + WAYPOINT_ICON_BASE, INT32_MAX));
+}
+
 } // namespace
 
 std::string ScrambleTitle(std::string_view title)
@@ -98,13 +112,15 @@ std::vector<TWaypointRecord> ReadWaypointFile(const std::string& fileName)
         if (!section.starts_with('Q'))
             continue;
         TWaypointRecord w;
-        w.Icon = ini.ReadInteger(section, "P", 0) - WAYPOINT_ICON_BASE;
+        w.Icon = IconOfNumber(ini.ReadInteger(section, "P", 0));
         const auto whole = FromHex(ini.ReadString(section, "X", ""));
         w.Title = UnscrambleTitle(whole ? *whole : ini.ReadString(section, "S", "Novo"));
-        w.Long = NormalizeLong(ini.ReadInteger(section, "G", 0));
-        w.Lat = ini.ReadInteger(section, "T", 0);
+        w.Long = NormalizeLong(RequiredInteger(ini, section, "G", LONGITUDE));
+        w.Lat = RequiredInteger(ini, section, "T", LATITUDE);
         waypoints.push_back(std::move(w));
     }
+    if (waypoints.empty() && !IsBlankFile(ini))
+        RefuseFile(ini, QStringLiteral("não é um arquivo de waypoints: não tem nenhuma seção [Q0], [Q1]..."));
     return waypoints;
 }
 
@@ -117,7 +133,7 @@ void WriteWaypointFile(const std::string& fileName, const std::vector<TWaypointR
         const std::string scrambled = ScrambleTitle(w.Title);
         ini.WriteInteger(section, "T", w.Lat);
         ini.WriteString(section, "S", LineCanHold(scrambled) ? scrambled : LineSafe(scrambled));
-        ini.WriteInteger(section, "P", w.Icon + WAYPOINT_ICON_BASE);
+        ini.WriteInteger(section, "P", NumberOfIcon(w.Icon));
         ini.WriteInteger(section, "G", w.Long);
         if (!LineCanHold(scrambled))
             ini.WriteString(section, "X", ToHex(scrambled));

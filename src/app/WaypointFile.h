@@ -31,9 +31,11 @@ std::string ScrambleTitle(std::string_view title);
 std::string UnscrambleTitle(std::string_view scrambled);
 
 // The waypoint sections of the file in file order (sections whose name
-// starts with "Q"); missing keys read as 0 and the title as "Novo" put
-// through the unscrambling. Longitudes are normalised. A file that cannot be
-// read raises EGlobeException.
+// starts with "Q"); a missing "P" reads as 0 and a missing title as "Novo"
+// put through the unscrambling. Longitudes are normalised. A file that
+// cannot be read, that is neither blank nor holds a waypoint section, or
+// whose waypoint lacks a readable "T" (a latitude within 90 degrees) or "G"
+// raises EGlobeException naming the file, the section and the key.
 std::vector<TWaypointRecord> ReadWaypointFile(const std::string& fileName);
 
 // Replaces the file with exactly these waypoints, atomically.

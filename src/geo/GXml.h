@@ -53,7 +53,7 @@ public:
     // First attribute whose name matches regardless of letter case; absent
     // gives the default.
     std::string StringAttr(std::string_view name, std::string_view def = {}) const;
-    // Non-numeric values raise EGlobeException.
+    // Non-numeric values raise EGlobeException naming the value and the attribute.
     int64_t IntegerAttr(std::string_view name, int64_t def) const;
     // Within [min, max]; a value outside keeps the default, as other values
     // out of their range do, so it never reaches the arithmetic.

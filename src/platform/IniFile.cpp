@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -33,6 +34,17 @@ bool SameName(std::string_view a, std::string_view b)
     return a.size() == b.size()
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
+
+// The form under which names are indexed: equal for names SameName matches.
+std::string Folded(std::string_view name)
+{
+    std::string folded(Trimmed(name));
+    std::transform(folded.begin(), folded.end(), folded.begin(), AsciiLower);
+    return folded;
+}
+
+// Up to this many keys a section is scanned rather than indexed.
+constexpr std::size_t SMALL_SECTION_KEYS = 16;
 
 bool BreaksLine(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
@@ -61,7 +73,9 @@ std::vector<std::string_view> Lines(std::string_view text)
     return lines;
 }
 
-std::optional<std::int32_t> ParseInteger(std::string_view s)
+} // namespace
+
+std::optional<std::int32_t> TIniFile::ParseInteger(std::string_view s)
 {
     bool negative = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
@@ -88,13 +102,13 @@ std::optional<std::int32_t> ParseInteger(std::string_view s)
         const auto bits = static_cast<std::uint32_t>(magnitude);
         return static_cast<std::int32_t>(negative ? 0u - bits : bits);
     }
+    if (magnitude > 0x80000000ull)
+        return std::nullopt;
     const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    if (magnitude > 0x80000000ull || value < INT32_MIN || value > INT32_MAX)
+    if (value > INT32_MAX)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
-
-} // namespace
 
 TIniFile::TIniFile(std::string fileName)
     : FFileName(std::move(fileName))
@@ -137,13 +151,13 @@ void TIniFile::Parse(std::string_view text)
             // A repeated section continues the first one of that name.
             current = Find(name);
             if (!current)
-                current = &FSections.emplace_back(TSection{std::string(name), {}});
+                current = &AddSection(name);
             continue;
         }
         const std::size_t equals = line.find('=');
         if (current && equals != std::string_view::npos && !Trimmed(line.substr(0, equals)).empty()) {
-            current->Lines.push_back(
-                {std::string(Trimmed(line.substr(0, equals))), std::string(Trimmed(line.substr(equals + 1))), {}});
+            AddLine(*current, current->Lines.size(),
+                    {std::string(Trimmed(line.substr(0, equals))), std::string(Trimmed(line.substr(equals + 1))), {}});
             continue;
         }
         if (current)
@@ -155,9 +169,8 @@ void TIniFile::Parse(std::string_view text)
 
 const TIniFile::TSection* TIniFile::Find(std::string_view section) const
 {
-    const auto it = std::find_if(FSections.begin(), FSections.end(),
-                                 [&](const TSection& s) { return SameName(s.Name, section); });
-    return it == FSections.end() ? nullptr : &*it;
+    const auto it = FSectionIndex.find(Folded(section));
+    return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 TIniFile::TSection* TIniFile::Find(std::string_view section)
@@ -165,11 +178,52 @@ TIniFile::TSection* TIniFile::Find(std::string_view section)
     return const_cast<TSection*>(std::as_const(*this).Find(section));
 }
 
+TIniFile::TSection& TIniFile::AddSection(std::string_view name)
+{
+    FSectionIndex.emplace(Folded(name), FSections.size());
+    return FSections.emplace_back(TSection{std::string(Trimmed(name)), {}, {}, 0});
+}
+
+void TIniFile::IndexSections()
+{
+    FSectionIndex.clear();
+    for (std::size_t i = 0; i < FSections.size(); ++i)
+        FSectionIndex.emplace(Folded(FSections[i].Name), i);
+}
+
 const TIniFile::TLine* TIniFile::FindKey(const TSection& section, std::string_view key)
 {
+    if (!section.KeyIndex.empty()) {
+        const auto it = section.KeyIndex.find(Folded(key));
+        return it == section.KeyIndex.end() ? nullptr : &section.Lines[it->second];
+    }
     const auto it = std::find_if(section.Lines.begin(), section.Lines.end(),
                                  [&](const TLine& l) { return !l.Key.empty() && SameName(l.Key, key); });
     return it == section.Lines.end() ? nullptr : &*it;
+}
+
+// Key lines go after every other key line, so no indexed position moves.
+void TIniFile::AddLine(TSection& section, std::size_t position, TLine line)
+{
+    std::string folded = Folded(line.Key);
+    section.Lines.insert(section.Lines.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
+    ++section.KeyCount;
+    if (!section.KeyIndex.empty())
+        section.KeyIndex.emplace(std::move(folded), position);
+    else if (section.KeyCount > SMALL_SECTION_KEYS)
+        IndexKeys(section);
+}
+
+void TIniFile::IndexKeys(TSection& section)
+{
+    section.KeyIndex.clear();
+    section.KeyCount = static_cast<std::size_t>(
+        std::count_if(section.Lines.begin(), section.Lines.end(), [](const TLine& l) { return !l.Key.empty(); }));
+    if (section.KeyCount <= SMALL_SECTION_KEYS)
+        return;
+    for (std::size_t i = 0; i < section.Lines.size(); ++i)
+        if (!section.Lines[i].Key.empty())
+            section.KeyIndex.emplace(Folded(section.Lines[i].Key), i);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
@@ -197,14 +251,15 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
                               + "\" holds a line break or a zero byte");
     TSection* s = Find(section);
     if (!s)
-        s = &FSections.emplace_back(TSection{std::string(Trimmed(section)), {}});
+        s = &AddSection(section);
     if (auto* line = const_cast<TLine*>(FindKey(*s, key))) {
         line->Value = value;
         return;
     }
     // New keys go after the last key, before the blank lines that part sections.
     auto after = std::find_if(s->Lines.rbegin(), s->Lines.rend(), [](const TLine& l) { return !l.Key.empty(); });
-    s->Lines.insert(after.base(), {std::string(Trimmed(key)), std::string(value), {}});
+    AddLine(*s, static_cast<std::size_t>(after.base() - s->Lines.begin()),
+            {std::string(Trimmed(key)), std::string(value), {}});
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -223,9 +278,10 @@ std::vector<std::string> TIniFile::ReadSections() const
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const
 {
     std::vector<std::string> keys;
+    std::unordered_set<std::string> seen;
     if (const TSection* s = Find(section))
         for (const TLine& l : s->Lines)
-            if (!l.Key.empty() && std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return SameName(k, l.Key); }))
+            if (!l.Key.empty() && seen.insert(Folded(l.Key)).second)
                 keys.push_back(l.Key);
     return keys;
 }
@@ -241,18 +297,22 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 void TIniFile::EraseSection(std::string_view section)
 {
     std::erase_if(FSections, [&](const TSection& s) { return SameName(s.Name, section); });
+    IndexSections();
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    if (TSection* s = Find(section))
+    if (TSection* s = Find(section)) {
         std::erase_if(s->Lines, [&](const TLine& l) { return !l.Key.empty() && SameName(l.Key, key); });
+        IndexKeys(*s);
+    }
 }
 
 void TIniFile::Clear()
 {
     FPreamble.clear();
     FSections.clear();
+    FSectionIndex.clear();
 }
 
 std::string TIniFile::Text() const

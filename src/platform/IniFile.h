@@ -11,11 +11,17 @@
 // The file is read once when the object is made and written only by
 // UpdateFile, as one atomic replacement: an interrupted save leaves the
 // previous file whole.
+//
+// Sections, and the keys of a section that holds more than a few, are found
+// through hash indexes, so reading or writing a file of n sections costs
+// time in proportion to n.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TIniFile {
@@ -37,6 +43,8 @@ public:
     // A decimal number with an optional sign, or a hexadecimal one after "$"
     // or "0x"; anything else, an overflow or a missing key gives the default.
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
+    // The integer ReadInteger reads from a value; empty for anything else.
+    static std::optional<std::int32_t> ParseInteger(std::string_view value);
 
     // Adds the section at the end and the key at the end of its section when
     // they are new, else replaces the value in place. Names and values that
@@ -70,17 +78,29 @@ private:
         std::string Value;
         std::string Raw; // the line as read, for lines that are not keys
     };
+    // Names folded to their lookup form (trimmed, ASCII lower case) to the
+    // position of the first section or key line of that name.
+    using TNameIndex = std::unordered_map<std::string, std::size_t>;
     struct TSection {
         std::string Name;
         std::vector<TLine> Lines;
+        // Empty while the section holds few keys: a scan is cheaper then,
+        // and a file of many small sections stays small in memory.
+        TNameIndex KeyIndex;
+        std::size_t KeyCount = 0;
     };
 
     void Parse(std::string_view text);
     const TSection* Find(std::string_view section) const;
     TSection* Find(std::string_view section);
+    TSection& AddSection(std::string_view name);
+    void IndexSections();
     static const TLine* FindKey(const TSection& section, std::string_view key);
+    static void AddLine(TSection& section, std::size_t position, TLine line);
+    static void IndexKeys(TSection& section);
 
     std::string FFileName;
     std::vector<std::string> FPreamble; // lines before the first section
     std::vector<TSection> FSections;
+    TNameIndex FSectionIndex;
 };

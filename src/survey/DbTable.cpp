@@ -80,24 +80,45 @@ QVariant Stored(const TFieldDef& field, const QVariant& value)
     return value;
 }
 
+// A stored value that does not fit its field (another program wrote text
+// into a number, or a number past 32 bits) stays as the text stored, so
+// that nothing reads it as 0 or as a cut number.
 QVariant Loaded(const TFieldDef& field, const QVariant& value)
 {
     if (value.isNull())
         return QVariant();
+    bool ok = false;
     switch (field.Type) {
     case TFieldType::ftString:
         return value.toString();
-    case TFieldType::ftInteger:
-        return QVariant(static_cast<qint32>(value.toLongLong()));
-    case TFieldType::ftFloat:
-        return QVariant(value.toDouble());
-    case TFieldType::ftDateTime:
-        return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    case TFieldType::ftInteger: {
+        const qlonglong number = value.toLongLong(&ok);
+        if (ok && number >= INT32_MIN && number <= INT32_MAX)
+            return QVariant(static_cast<qint32>(number));
+        break;
     }
-    return value;
+    case TFieldType::ftFloat: {
+        const double number = value.toDouble(&ok);
+        if (ok)
+            return QVariant(number);
+        break;
+    }
+    case TFieldType::ftDateTime:
+        if (const QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs); time.isValid())
+            return time;
+        break;
+    }
+    return value.toString();
 }
 
 } // namespace
+
+EDbTableError TDbTable::NoSuchField(const QString& name) const
+{
+    return EDbTableError(QStringLiteral("A tabela %1 não tem o campo %2.")
+                             .arg(QDir::toNativeSeparators(m_tableName), name)
+                             .toStdString());
+}
 
 TDbTable::TDbTable(QObject* parent)
     : QObject(parent)
@@ -201,16 +222,8 @@ void TDbTable::Open()
         throw EDbTableError(QStringLiteral("A tabela %1 não existe.")
                                 .arg(QDir::toNativeSeparators(m_tableName))
                                 .toStdString());
-    QSqlDatabase db = Connect();
-    db.setDatabaseName(m_tableName);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     try {
-        if (!db.open())
-            Fail(QStringLiteral("Não foi possível abrir a tabela"), db.lastError());
-        QSqlQuery pragma(db);
-        // A full sync on every commit: a posted record is on the disk.
-        if (!pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-            Fail(QStringLiteral("Não foi possível abrir a tabela"), pragma.lastError());
+        OpenConnection();
         ReadFields();
         m_state = TDataSetState::dsBrowse;
         Reload(0);
@@ -222,6 +235,37 @@ void TDbTable::Open()
     }
     emit StateChanged();
     NotifyData();
+}
+
+// The connection's handles live in this function only, so that a failure
+// closes the connection with no query still holding it.
+void TDbTable::OpenConnection()
+{
+    QSqlDatabase db = Connect();
+    db.setDatabaseName(m_tableName);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open())
+        Fail(QStringLiteral("Não foi possível abrir a tabela"), db.lastError());
+    QSqlQuery pragma(db);
+    // A full sync on every commit: a posted record is on the disk.
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        Fail(QStringLiteral("Não foi possível abrir a tabela"), pragma.lastError());
+}
+
+void TDbTable::CheckIntegrity() const
+{
+    CheckActive();
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check(10)")))
+        Fail(QStringLiteral("Não foi possível verificar a tabela"), query.lastError());
+    QStringList problems;
+    while (query.next())
+        problems << query.value(0).toString();
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw EDbTableError(QStringLiteral("A tabela %1 está danificada e pode ter perdido registros "
+                                           "(verificação do SQLite: %2).")
+                                .arg(QDir::toNativeSeparators(m_tableName), problems.join(QStringLiteral("; ")))
+                                .toStdString());
 }
 
 void TDbTable::ReadFields()
@@ -310,8 +354,7 @@ void TDbTable::SetIndexFieldNames(const QString& names)
 {
     for (const QString& name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (Active() && FieldIndex(name.trimmed()) < 0)
-            throw EDbTableError(
-                QStringLiteral("A tabela não tem o campo %1.").arg(name.trimmed()).toStdString());
+            throw NoSuchField(name.trimmed());
     m_indexFieldNames = names;
     if (Active()) {
         CheckBrowseMode();
@@ -354,7 +397,7 @@ const TFieldDef& TDbTable::Field(const QString& name) const
 {
     const int index = FieldIndex(name);
     if (index < 0)
-        throw EDbTableError(QStringLiteral("A tabela não tem o campo %1.").arg(name).toStdString());
+        throw NoSuchField(name);
     return m_fields[index];
 }
 
@@ -420,7 +463,7 @@ QVariant TDbTable::FieldValue(const QString& name) const
 {
     const int index = FieldIndex(name);
     if (index < 0)
-        throw EDbTableError(QStringLiteral("A tabela não tem o campo %1.").arg(name).toStdString());
+        throw NoSuchField(name);
     return RecordValue(m_current, index);
 }
 
@@ -503,8 +546,9 @@ void TDbTable::SetFieldText(const QString& name, const QString& text)
 
 QString TDbTable::DisplayText(const TFieldDef& field, const QVariant& value)
 {
-    if (value.isNull())
-        return QString();
+    // Text in a field of another type is a damaged value: shown as stored.
+    if (value.isNull() || value.typeId() == QMetaType::QString)
+        return value.toString();
     switch (field.Type) {
     case TFieldType::ftString:
         return value.toString();

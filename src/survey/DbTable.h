@@ -60,6 +60,10 @@ public:
     void CreateTable(const QVector<TFieldDef>& fields, const QString& primaryField = QString());
 
     void Open();
+    // Runs SQLite's integrity check on the open table's file; a damaged file
+    // (which may read fewer records than it had) gives EDbTableError
+    // naming it and SQLite's first findings.
+    void CheckIntegrity() const;
     void Close(); // a record not yet posted is dropped
     bool Active() const { return m_state != TDataSetState::dsInactive; }
     TDataSetState State() const { return m_state; }
@@ -146,6 +150,8 @@ private:
     };
 
     QSqlDatabase Connect() const;
+    void OpenConnection();
+    EDbTableError NoSuchField(const QString& name) const;
     void Disconnect();
     void ReadFields();
     void Reload(qint64 keepRowid);

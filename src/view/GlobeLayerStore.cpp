@@ -242,14 +242,15 @@ void TGlobeLayerStore::LoadEnvironment(const TGXML_Element* element)
         return;
     m_globalPresenters->Clear();
     m_globalPresenters->LoadEnvironment(element->ChildElement("GlobalPresenters"));
+    TLoadedSources loaded;
     for (int k = 0; const TGXML_Element* layerElement = element->ChildElement("Layer", k); ++k) {
         if (!OnLayerLoadFailure) {
-            if (!LoadLayer(*layerElement))
+            if (!LoadLayer(*layerElement, loaded))
                 break;
             continue;
         }
         try {
-            if (!LoadLayer(*layerElement))
+            if (!LoadLayer(*layerElement, loaded))
                 OnLayerLoadFailure(*layerElement, k, {});
         } catch (const std::exception& e) {
             OnLayerLoadFailure(*layerElement, k, e.what());
@@ -257,19 +258,52 @@ void TGlobeLayerStore::LoadEnvironment(const TGXML_Element* element)
     }
 }
 
-bool TGlobeLayerStore::LoadLayer(const TGXML_Element& layerElement)
+namespace {
+
+std::string ElementText(const TGXML_Element& element)
 {
+    TGXML_Document document;
+    document.Root().AddElement("Objects", element.Clone());
+    return document.AsText();
+}
+
+// The layer's element without its source, for a layer given a loaded one.
+std::unique_ptr<TGXML_Element> WithoutObjects(const TGXML_Element& layerElement)
+{
+    std::unique_ptr<TGXML_Element> copy = layerElement.Clone();
+    const auto& entries = copy->Entries();
+    const auto objects = std::find_if(entries.begin(), entries.end(), [](const TGXML_Element::Entry& e) {
+        return e.kind == TGXML_Element::EntryKind::Element && e.name == "Objects";
+    });
+    copy->RemoveEntry(static_cast<std::size_t>(objects - entries.begin()));
+    return copy;
+}
+
+} // namespace
+
+bool TGlobeLayerStore::LoadLayer(const TGXML_Element& layerElement, TLoadedSources& loaded)
+{
+    const TGXML_Element* objects = layerElement.ChildElement("Objects");
+    const std::string sourceText = objects ? ElementText(*objects) : std::string();
+    const auto shared = objects ? loaded.find(sourceText) : loaded.end();
     TGlobeLayer& layer = CreateLayer(layerElement.StringAttr("Class"));
     try {
-        layer.LoadEnvironment(&layerElement);
+        if (shared != loaded.end()) {
+            layer.LoadEnvironment(WithoutObjects(layerElement).get());
+            layer.SetObjectSource(shared->second);
+        } else
+            layer.LoadEnvironment(&layerElement);
         layer.ObjectSource().SetActive(true);
     } catch (...) {
         // A layer whose data cannot be opened goes, and loading stops there.
         DeleteLayer(layer);
         throw;
     }
-    if (layer.ObjectSource().Active())
+    if (layer.ObjectSource().Active()) {
+        if (objects)
+            loaded.emplace(sourceText, &layer.ObjectSource());
         return true;
+    }
     DeleteLayer(layer);
     return false;
 }

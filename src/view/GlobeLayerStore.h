@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 class TGXML_Element;
 class TGlobeLayer;
 class TGlobeObject;
+class TGlobeObjectSource;
 class TGlobePresenterStore;
 class TLayeredGlobe;
 
@@ -79,8 +81,14 @@ public:
     std::unique_ptr<TGXML_Element> SaveEnvironment() const override;
 
 private:
-    // Loads the k-th "Layer" child; false when loading stops there.
-    bool LoadLayer(const TGXML_Element& layerElement);
+    // The sources an environment load has opened, by the text of their
+    // "Objects" element.
+    using TLoadedSources = std::map<std::string, TGlobeObjectSource*>;
+    // Loads the k-th "Layer" child; false when loading stops there. A layer
+    // whose "Objects" element equals one loaded before shares that source,
+    // as layers showing one file do, so that a document naming a file many
+    // times reads and holds it once.
+    bool LoadLayer(const TGXML_Element& layerElement, TLoadedSources& loaded);
 
     TLayeredGlobe& m_globe;
     std::vector<std::unique_ptr<TGlobeLayer>> m_layers;

@@ -1,5 +1,6 @@
 #include "app/ChartFile.h"
 #include "platform/GlobeException.h"
+#include "../common/Refusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,15 +45,46 @@ TEST_F(ChartFileTest, NewFileHoldsTheFiveKeysInOrder)
     EXPECT_EQ(back.PropY, Guanabara.PropY);
 }
 
-TEST_F(ChartFileTest, MissingKeysReadAsZeroAndEmpty)
+TEST_F(ChartFileTest, MissingPlaceAndBitmapReadAsZeroAndEmpty)
 {
-    Put("[geral]\r\nlon=12\r\nPropY=x\r\n");
+    Put("[geral]\r\nlon=12\r\nPropX=3\r\nPropY=$10\r\n");
     const TChartFile chart = ReadChartFile(file);
     EXPECT_EQ(chart.BitMap, "");
     EXPECT_EQ(chart.Lon, 12);
     EXPECT_EQ(chart.Lat, 0);
+    EXPECT_EQ(chart.PropX, 3);
+    EXPECT_EQ(chart.PropY, 16);
+}
+
+TEST_F(ChartFileTest, ARasterThatPlacesItselfNeedsNoScales)
+{
+    Put("[Geral]\r\nBitMap=carta.tif\r\n");
+    const TChartFile chart = ReadChartFile(file);
     EXPECT_EQ(chart.PropX, 0);
     EXPECT_EQ(chart.PropY, 0);
+}
+
+// A scale of no size or beyond a pixel, and numbers that are not numbers,
+// would open a chart that draws nothing or wraps around the globe.
+TEST_F(ChartFileTest, DamagedValuesAreRefusedWithTheChartsName)
+{
+    const std::string key = "Arquivo \"" + file + "\", seção [Geral], chave ";
+    const struct {
+        const char* values;
+        std::string message;
+    } cases[] = {
+        {"PropX=0\r\nPropY=10", key + "PropX (GlobeUnits por pixel): 0 não está entre 1 e 2147483647."},
+        {"PropX=10\r\nPropY=-2147483648", key + "PropY (GlobeUnits por pixel): -2147483648 não está entre 1 e 2147483647."},
+        {"PropX=abc\r\nPropY=10", key + "PropX (GlobeUnits por pixel): \"abc\" não é um número inteiro."},
+        {"PropX=10", "Arquivo \"" + file + "\", seção [Geral]: falta a chave PropY (GlobeUnits por pixel)."},
+        {"Lon=1e6\r\nPropX=10\r\nPropY=10", key + "Lon (longitude): \"1e6\" não é um número inteiro."},
+        {"Lat=-500000000\r\nPropX=10\r\nPropY=10",
+         key + "Lat (latitude): -500000000 não está entre -486000000 e 486000000 (90 graus sul e norte)."},
+    };
+    for (const auto& c : cases) {
+        Put(std::string("[Geral]\r\nBitMap=a.bmp\r\n") + c.values + "\r\n");
+        EXPECT_EQ(Refusal([&] { ReadChartFile(file); }), c.message) << c.values;
+    }
 }
 
 TEST_F(ChartFileTest, RewritingKeepsOtherKeysAndSections)

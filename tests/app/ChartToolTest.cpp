@@ -328,7 +328,7 @@ TEST_F(ChartToolsTest, BitmapProblemsAreReportedAndTheChartDrawsNothing)
         const char* bitmap;
         QString message;
     } cases[] = {
-        { "", "A carta não indica a sua imagem." },
+        { "", "A carta não indica a sua imagem:\n" + folder + "/C0.Carta\nA seção [Geral] não tem a chave BitMap, ou ela está vazia." },
         { "nada.bmp", "A imagem da carta não foi encontrada:\n" + folder + "/nada.bmp" },
         { "pasta.bmp", "A imagem da carta não foi encontrada:\n" + folder + "/pasta.bmp" },
         { "rgb.bmp", notLoaded + "/rgb.bmp" + texture },

@@ -177,10 +177,44 @@ TEST_F(GpxTool, ErrorsSayWhatIsWrong)
     }
     // A failed import leaves the file it would have replaced.
     EXPECT_EQ(ReadWaypointFile(S(File("keep.Wpt"))), waypoints);
-    // A GPX without routes does not make an empty route file.
+    // A GPX without the kind asked for makes no empty file.
     WriteWaypointFile(S(File("w.Wpt")), waypoints);
     ASSERT_EQ(Tool({"export", File("w.Wpt"), File("w.gpx")}).exitCode, 0);
-    const TRun noRoute = Tool({"import", File("w.gpx"), File("r.Rot")});
-    EXPECT_THAT(S(noRoute.err), HasSubstr("w.gpx: no route"));
-    EXPECT_FALSE(QFile::exists(File("r.Rot")));
+    WriteText(File("empty-route.gpx"), "<gpx><rte><name>r</name></rte></gpx>");
+    const struct {
+        QString gpx;
+        QString out;
+        std::string message;
+    } missingKinds[] = {
+        {File("w.gpx"), File("r.Rot"), "w.gpx: o GPX não tem nenhuma rota (<rte>) com pontos; nada foi gravado."},
+        {File("empty-route.gpx"), File("r.Rot"), "empty-route.gpx: o GPX não tem nenhuma rota (<rte>) com pontos; nada foi gravado."},
+        {File("empty-route.gpx"), File("r.Wpt"), "empty-route.gpx: o GPX não tem nenhum waypoint (<wpt>); nada foi gravado."},
+    };
+    for (const auto& c : missingKinds) {
+        const TRun run = Tool({"import", c.gpx, c.out});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(S(run.err), HasSubstr(c.message));
+        EXPECT_FALSE(QFile::exists(c.out));
+    }
+}
+
+// Files that are not waypoint or route files fail the export with the
+// reader's message instead of giving an empty GPX.
+TEST_F(GpxTool, ExportRefusesDamagedFiles)
+{
+    WriteText(File("lixo.Wpt"), "\x01\x02 nada aqui");
+    WriteText(File("lacuna.Rot"), "[Y0]\r\nM=1\r\nN=2\r\n[Y2]\r\nM=1\r\nN=2\r\n");
+    const struct {
+        QString file;
+        std::string message;
+    } cases[] = {
+        {File("lixo.Wpt"), "lixo.Wpt\": não é um arquivo de waypoints: não tem nenhuma seção [Q0], [Q1]..."},
+        {File("lacuna.Rot"), "lacuna.Rot\": falta a seção [Y1]: os pontos da rota vão de [Y0] a [Y1], sem lacunas."},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Tool({"export", c.file, File("x.gpx")});
+        EXPECT_EQ(run.exitCode, 1) << S(c.file);
+        EXPECT_THAT(S(run.err), HasSubstr(c.message));
+        EXPECT_FALSE(QFile::exists(File("x.gpx")));
+    }
 }

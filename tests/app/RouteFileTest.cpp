@@ -1,4 +1,5 @@
 #include "app/RouteFile.h"
+#include "../common/Refusal.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,20 +42,38 @@ TEST_F(RouteFile, FiveSectionsGiveFivePointsInOrder)
     EXPECT_EQ(ReadRouteFile(path), expected);
 }
 
-TEST_F(RouteFile, PositionsInTheListNameTheSectionsRead)
+TEST_F(RouteFile, PointsComeInTheOrderOfTheirNumbers)
 {
-    // Listed out of order, with a foreign section and one without keys: the
-    // k-th listed section reads "Y<k>".
-    Write("[Y1]\nM=1\nN=11\n[Y0]\nM=0\nN=10\n[Q0]\nT=5\n[Y3]\nM=3\nN=13\n[Yx]\n");
-    const std::vector<TGeoPoint> expected = {{0, 10, 0}, {1, 11, 0}, {3, 13, 0}, {0, 0, 0}};
+    // Listed out of order, after a header and among foreign sections.
+    Write("[Cabecalho]\nNome=Ilha\n[Y1]\nM=1\nN=11\n[Y0]\nM=0\nN=10\n[Q0]\nT=5\n[y2]\nN=12\nM=-977400000\n");
+    const std::vector<TGeoPoint> expected = {{0, 10, 0}, {1, 11, 0}, {-977400000 + 1944000000, 12, 0}};
     EXPECT_EQ(ReadRouteFile(path), expected);
 }
 
-TEST_F(RouteFile, LongitudesAreNormalisedAndMissingKeysAreZero)
+TEST_F(RouteFile, DamagedFilesAreRefusedNamingFileSectionAndKey)
 {
-    Write("[Y0]\nM=-977400000\n[Y1]\nN=garbage\n");
-    const std::vector<TGeoPoint> expected = {{-977400000 + 1944000000, 0, 0}, {0, 0, 0}};
-    EXPECT_EQ(ReadRouteFile(path), expected);
+    const std::string file = "Arquivo \"" + path + "\"";
+    const std::string notRoute = file + ": não é um arquivo de rota: não tem nenhuma seção [Y0], [Y1]...";
+    const struct {
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {std::string(32768, '\0'), notRoute},
+        {"[Q0]\nT=1\nG=2\n", notRoute},
+        {"[Y0]\nM=0\nN=0\n[Y2]\nM=2\nN=2\n", file + ": falta a seção [Y1]: os pontos da rota vão de [Y0] a [Y1], sem lacunas."},
+        {"[Y1]\nM=1\nN=1\n", file + ": falta a seção [Y0]: os pontos da rota vão de [Y0] a [Y0], sem lacunas."},
+        {"[Y0]\nM=0\nN=0\n[Yx]\n", file + ": a seção [Yx] não é um ponto de rota (Y0, Y1...)."},
+        {"[Y0]\nM=0\nN=0\n[Y01]\nM=1\nN=1\n", file + ": a seção [Y01] não é um ponto de rota (Y0, Y1...)."},
+        {"[Y0]\nM=0\nN=0\n[Y1]\nM=1\n", file + ", seção [Y1]: falta a chave N (latitude)."},
+        {"[Y0]\nN=garbage\nM=0\n", file + ", seção [Y0], chave N (latitude): \"garbage\" não é um número inteiro."},
+        {"[Y0]\nN=1\nM=12 34\n", file + ", seção [Y0], chave M (longitude): \"12 34\" não é um número inteiro."},
+        {"[Y0]\nN=-486000001\nM=1\n", file + ", seção [Y0], chave N (latitude): -486000001 não está entre -486000000 e 486000000 (90 graus sul e norte)."},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        Write(c.bytes);
+        EXPECT_EQ(Refusal([&] { ReadRouteFile(path); }), c.message) << c.bytes.substr(0, 60);
+    }
 }
 
 TEST_F(RouteFile, ASaveHoldsExactlyTheSavedRoute)

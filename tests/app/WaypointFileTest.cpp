@@ -1,5 +1,6 @@
 #include "app/WaypointFile.h"
 #include "platform/IniFile.h"
+#include "../common/Refusal.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +21,27 @@ void WriteAll(const std::string& path, std::string_view bytes)
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// Bytes no initialisation-format reader can find a section in.
+std::string RandomBytes(std::size_t count)
+{
+    std::string bytes;
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        const char byte = static_cast<char>(state >> 16);
+        bytes.push_back(byte == '[' ? ' ' : byte); // never a section line
+    }
+    return bytes;
+}
+
+std::string Utf16(std::string_view ascii)
+{
+    std::string wide = "\xFF\xFE";
+    for (const char c : ascii)
+        wide += std::string{c, '\0'};
+    return wide;
 }
 
 class WaypointFile : public ::testing::Test {
@@ -61,11 +83,9 @@ TEST_F(WaypointFile, ReadsFilesOfThePlainScheme)
     WriteAll(path, "[Q0]\r\nT=100\r\nS=\xCC\xEC\xF2\xEA\r\nP=1960\r\nG=200\r\n"
                    "[Y0]\r\nM=5\r\nN=6\r\n"       // a route section: not a waypoint
                    "[q9]\r\nT=1\r\n"              // lower case: not a waypoint either
-                   "[Q7]\r\n"                     // every key missing
-                   "[Q1]\r\ng=977400000\r\nt=-5\r\n"); // longitude beyond 180 degrees
+                   "[Q1]\r\ng=977400000\r\nt=-5\r\n"); // longitude beyond 180 degrees; no title, no icon
     const std::vector<TWaypointRecord> expected = {
         {200, 100, "Novo", 3},
-        {0, 0, UnscrambleTitle("Novo"), -WAYPOINT_ICON_BASE},
         {977400000 - 1944000000, -5, UnscrambleTitle("Novo"), -WAYPOINT_ICON_BASE},
     };
     EXPECT_EQ(ReadWaypointFile(path), expected);
@@ -118,4 +138,47 @@ TEST_F(WaypointFile, RoundTripKeepsExtremes)
     };
     WriteWaypointFile(path, waypoints);
     EXPECT_EQ(ReadWaypointFile(path), waypoints);
+}
+
+TEST_F(WaypointFile, IconNumbersAtTheEndsOfTheRangeStopThere)
+{
+    WriteAll(path, "[Q0]\r\nT=1\r\nP=-2147483648\r\nG=2\r\n[Q1]\r\nT=1\r\nP=2147483647\r\nG=2\r\n");
+    const std::vector<TWaypointRecord> read = ReadWaypointFile(path);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].Icon, INT32_MIN);
+    EXPECT_EQ(read[1].Icon, INT32_MAX - WAYPOINT_ICON_BASE);
+    WriteWaypointFile(path, {{2, 1, "a", INT32_MAX}, {2, 1, "b", INT32_MIN}});
+    const TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Q0", "P", ""), "2147483647");
+    EXPECT_EQ(ini.ReadString("Q1", "P", ""), std::to_string(std::int64_t{INT32_MIN} + WAYPOINT_ICON_BASE));
+}
+
+TEST_F(WaypointFile, DamagedFilesAreRefusedNamingFileSectionAndKey)
+{
+    const std::string file = "Arquivo \"" + path + "\"";
+    const std::string notWaypoints = file + ": não é um arquivo de waypoints: não tem nenhuma seção [Q0], [Q1]...";
+    const struct {
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {std::string(32768, '\0'), notWaypoints},
+        {RandomBytes(32768), notWaypoints},
+        {Utf16("[Q0]\r\nT=1\r\nG=2\r\n"), notWaypoints},
+        {"[Y0]\r\nM=1\r\nN=2\r\n", notWaypoints},
+        {"[Q0]\r\nT=1\r\nG=2\r\n[Q1]\r\nT=-146340000\r\nS=x\r\nP=19", // cut short
+         file + ", seção [Q1]: falta a chave G (longitude)."},
+        {"[Q0]\r\nG=2\r\n", file + ", seção [Q0]: falta a chave T (latitude)."},
+        {"[Q0]\r\nT=-14634.5\r\nG=2\r\n", file + ", seção [Q0], chave T (latitude): \"-14634.5\" não é um número inteiro."},
+        {"[Q0]\r\nT=1\r\nG=\r\n", file + ", seção [Q0], chave G (longitude): \"\" não é um número inteiro."},
+        {"[Q0]\r\nT=1\r\nG=99999999999\r\n", file + ", seção [Q0], chave G (longitude): \"99999999999\" não é um número inteiro."},
+        {"[Q0]\r\nT=486000001\r\nG=2\r\n", file + ", seção [Q0], chave T (latitude): 486000001 não está entre -486000000 e 486000000 (90 graus sul e norte)."},
+        // What reads: an empty set saved, a bad icon number, no title.
+        {"", ""},
+        {"\r\n\r\n", ""},
+        {"[Q0]\r\nT=-486000000\r\nP=abc\r\nG=2\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        WriteAll(path, c.bytes);
+        EXPECT_EQ(Refusal([&] { ReadWaypointFile(path); }), c.message) << c.bytes.substr(0, 60);
+    }
 }

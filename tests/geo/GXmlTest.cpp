@@ -109,8 +109,8 @@ TEST(GXml, MessagesQuoteAnExcerptOfTheValue)
         std::function<void()> read;
         std::string message;
     } rows[] = {
-        { [&] { e.IntegerAttr("N", 0); }, "'x" + huge.substr(0, 99) + "...' is not a valid integer value" },
-        { [&] { e.FloatAttr("F", 0); }, "'" + huge.substr(0, 100) + "...' is not a valid floating point value" },
+        { [&] { e.IntegerAttr("N", 0); }, "'x" + huge.substr(0, 99) + "...' is not a valid integer value (attribute N)" },
+        { [&] { e.FloatAttr("F", 0); }, "'" + huge.substr(0, 100) + "...' is not a valid floating point value (attribute F)" },
     };
     for (const auto& r : rows) {
         try {

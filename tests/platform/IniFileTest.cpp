@@ -81,6 +81,9 @@ TEST(IniFile, ReadsIntegersOrTheDefault)
         {"2147483647", 2147483647},
         {"-2147483648", INT32_MIN},
         {"2147483648", -1},   // overflow
+        {"-2147483649", -1},
+        {"-9223372036854775808", -1},
+        {"18446744073709551615", -1},
         {"$1F", 31},
         {"0x1f", 31},
         {"$FFFFFFFF", -1},
@@ -127,6 +130,31 @@ TEST(IniFile, EraseDeleteAndClear)
     EXPECT_EQ(ini.Text(), "[A]\r\ny=2\r\n");
     ini.Clear();
     EXPECT_EQ(ini.Text(), "");
+}
+
+// A section of many keys is looked up through its index, and erasing a
+// section moves the ones after it: both must keep the classic answers.
+TEST(IniFile, ManyKeysAndErasedSectionsKeepTheirAnswers)
+{
+    std::string text = "[Big]\n";
+    for (int k = 0; k < 40; ++k)
+        text += "K" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+    text += "k7=repeated\n\n[A]\nx=1\n[B]\ny=2\n";
+    TIniFile ini = TIniFile::FromText(text);
+    EXPECT_EQ(ini.ReadString(" big ", "k7", ""), "7");
+    EXPECT_EQ(ini.ReadSection("Big").size(), 40u);
+    ini.DeleteKey("BIG", "K39");
+    ini.WriteString("Big", "New", "n");
+    ini.WriteString("Big", "k0", "zero");
+    EXPECT_FALSE(ini.ValueExists("Big", "K39"));
+    EXPECT_EQ(ini.ReadString("Big", "new", ""), "n");
+    EXPECT_EQ(ini.ReadString("Big", "K0", ""), "zero");
+    EXPECT_NE(ini.Text().find("K38=38\r\nk7=repeated\r\nNew=n\r\n\r\n[A]"), std::string::npos);
+    ini.EraseSection("big");
+    EXPECT_THAT(ini.ReadSections(), ElementsAre("A", "B"));
+    EXPECT_EQ(ini.ReadInteger("b", "Y", 0), 2);
+    ini.WriteString("C", "z", "3");
+    EXPECT_EQ(ini.Text(), "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[C]\r\nz=3\r\n");
 }
 
 TEST(IniFile, RefusesWhatWouldBreakTheLines)

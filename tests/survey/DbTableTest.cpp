@@ -260,6 +260,16 @@ TEST_F(DbTableTest, TwoTablesOnOneFileSeeEachOthersRecordsAndABusyFileIsReported
                 + " está em uso por outro programa. Tente de novo em instantes.");
     }
     EXPECT_TRUE(first.Inserting()); // nothing lost: post again once the file is free
+    // Opening fails the same way, and lets go of its connection cleanly.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    TDbTable third;
+    third.SetTableName(Path("T.DB"));
+    EXPECT_THROW(third.Open(), EDbTableError);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList());
     ASSERT_TRUE(hold.exec("COMMIT"));
     hold.finish();
     other.close();

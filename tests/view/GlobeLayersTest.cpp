@@ -7,6 +7,7 @@
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
 #include "geo/GeoDataObject.h"
+#include "geo/GXml.h"
 #include "geo/GeoMath.h"
 #include "geo/GlobeProjection.h"
 #include "view/Colors.h"
@@ -300,6 +301,33 @@ TEST_F(GlobeEnvironmentTest, SavedAndLoadedGlobeDrawsTheSamePicture)
     other.SetEnvironmentFile(environment);
     ASSERT_EQ(other.LayerStore()->Count(), 1);
     EXPECT_EQ(other.LayerStore()->Layers(0).Name(), "camada0.lyr");
+}
+
+// A document that lists one file many times holds it once: memory grows
+// with the distinct files, not with the layers.
+TEST_F(GlobeEnvironmentTest, LayersOfOneFileShareOneSource)
+{
+    RegisterLayerFileClasses();
+    ASSERT_GE(OpenLayerFile(globe, WriteSquares("mundo.lyr", 0).toStdString()), 0);
+    ASSERT_GE(OpenLayerFile(globe, WriteSquares("outro.lyr", 60).toStdString()), 0);
+    TGXML_Document document = globe.EnvironmentDocument();
+    TGXML_Element& store = *document.Root().ChildElement("TGlobe")->ChildElement("LayerStore");
+    const TGXML_Element& world = *store.ChildElement("Layer", 0);
+    for (int k = 0; k < 200; ++k)
+        store.InsertElement(store.Entries().size() - 1, "Layer", world.Clone()); // before "outro.lyr"
+    const std::string environment = (dir.path() + "/Repetido").toStdString();
+    document.SaveToFile(environment);
+
+    TGlobe4 other;
+    other.SetEnvironmentFile(environment);
+    TGlobeLayerStore& layers = *other.LayerStore();
+    ASSERT_EQ(layers.Count(), 202);
+    for (int k = 1; k <= 200; ++k)
+        ASSERT_EQ(&layers.Layers(k).ObjectSource(), &layers.Layers(0).ObjectSource()) << k;
+    EXPECT_NE(&layers.Layers(201).ObjectSource(), &layers.Layers(0).ObjectSource());
+    EXPECT_EQ(layers.Layers(201).Name(), "outro.lyr");
+    // Saved again, every layer still names its file.
+    EXPECT_EQ(other.EnvironmentDocument().AsText(), document.AsText());
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -435,10 +436,14 @@ TEST_F(GlobeWidgetTest, HundredWorldLayersStayWithinTheCache)
     EXPECT_NE(picture.pixelColor(210, 160), Aqua());
     EXPECT_EQ(picture.pixelColor(210, 250), Aqua()); // the Gulf of Guinea
     SaveTestPicture(picture, "globe-hundred-layers");
-    // Only the objects the frame drew may stay loaded over the budget.
+    // Only the objects the frame drew may stay loaded over the budget; the
+    // layers of one file share its source, counted once.
     int64_t others = 0;
-    for (int k = 0; k < 100; ++k) {
-        TGlobeObjectSource& source = globe.LayerStore()->Layers(k).ObjectSource();
+    std::set<TGlobeObjectSource*> sources;
+    for (int k = 0; k < 100; ++k)
+        sources.insert(&globe.LayerStore()->Layers(k).ObjectSource());
+    for (TGlobeObjectSource* shown : sources) {
+        TGlobeObjectSource& source = *shown;
         for (int i = 0; i < source.Count(); ++i)
             if (const auto* object = dynamic_cast<const TGlobeObject*>(&source.GetObjectData(i));
                 object && !globe.ObjectCache().UsedByLastFrame(*object))

@@ -10,6 +10,7 @@
 #include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeObjectSource.h"
+#include "view/GlobeUtils.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -166,6 +167,101 @@ TEST_F(RenderCommandTest, ErrorsAreReportedAndWriteNothing)
     EXPECT_FALSE(QFile::exists(png));
 }
 
+// Files that are neither a layer nor an environment document, and documents
+// that hold nothing to draw, fail instead of drawing an empty globe; layers
+// that do not open are named with the document and their place.
+TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
+{
+    const QString environment = dir.path() + "/GlEnv";
+    {
+        RegisterLayerFileClasses();
+        TGlobe4 globe;
+        ASSERT_GE(OpenLayerFile(globe, world.toStdString()), 0);
+        globe.SaveEnvironmentToFile(environment.toStdString());
+    }
+    QFile saved(environment);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray document = saved.readAll();
+    ASSERT_TRUE(document.contains("ZoomMin=\"0\"") && document.contains("Class=\"TGlobeLYRReader\""));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.path() + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 7919) >> 3);
+    const QString notDrawable = ": não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster que o GDAL "
+                                "lê) nem um documento de ambiente (não tem o elemento <TGlobe>).";
+    const QString noLayer = ": o documento de ambiente não tem nenhum layer.";
+    const QString noneOpened = ": nenhum layer do documento de ambiente pôde ser aberto.";
+    const struct {
+        QString file;
+        QStringList lines; // of the error output, after "brumex-tool render: " for the last
+    } cases[] = {
+        { write("passwd", "root:x:0:0:root:/root:/bin/bash\n"), { notDrawable } },
+        { write("dados.bin", random), { notDrawable } },
+        { write("vazio", ""), { notDrawable } },
+        { write("SemLayers", "<TGlobe>\n <LayerStore>\n </LayerStore>\n</TGlobe>\n"), { noLayer } },
+        { write("ZoomVazio", QByteArray(document).replace("ZoomMin=\"0\"", "ZoomMin=\"\"")),
+            { "aviso: documento de ambiente %1, layer 1 (" + world + "): o atributo ZoomMin vale '', que não é um número inteiro",
+                noneOpened } },
+        { write("SemClasse", QByteArray(document).replace("Class=\"TGlobeLYRReader\"", "Class=\"\"")),
+            { "aviso: documento de ambiente %1, layer 1 (" + world
+                    + "): o atributo Class está vazio ou falta: não diz de que classe é o objeto",
+                noneOpened } },
+    };
+    const QString png = dir.path() + "/nada.png";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(Run({ c.file, png }), 1);
+        QStringList expected;
+        for (const QString& line : c.lines)
+            expected << (line.startsWith("aviso") ? line.arg(c.file) : "brumex-tool render: " + c.file + line);
+        QStringList shown = errors.split('\n', Qt::SkipEmptyParts);
+        shown.removeIf([](const QString& l) { return l.startsWith("QStandardPaths"); });
+        EXPECT_EQ(shown, expected);
+        EXPECT_FALSE(QFile::exists(png));
+    }
+}
+
+// The readers' failures reach the user in Portuguese with the file.
+TEST_F(RenderCommandTest, ConvertNamesTheFileAndSaysWhyInPortuguese)
+{
+    // An empty shapefile: file code, length in 16-bit words, version 1000, polygons.
+    QByteArray header(100, '\0');
+    const auto putBE = [&](int at, quint32 v) { for (int k = 0; k < 4; ++k) header[at + k] = char(v >> (24 - 8 * k)); };
+    const auto putLE = [&](int at, quint32 v) { for (int k = 0; k < 4; ++k) header[at + k] = char(v >> (8 * k)); };
+    putBE(0, 9994);
+    putBE(24, 50);
+    putLE(28, 1000);
+    putLE(32, 5);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.path() + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("code.shp", QByteArray(100, '\0'));
+    write("code.shx", QByteArray(100, '\0'));
+    write("tabela.shp", header);
+    write("tabela.shx", header);
+    write("tabela.dbf", QByteArray("\x04\0\0\0", 4));
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        { "code.shp", "não é um arquivo SHP (o código no início do arquivo não é 9994)" },
+        { "tabela.shp", "a tabela .dbf não é dBASE III (a versão no primeiro byte é outra)" },
+    };
+    for (const auto& c : cases) {
+        const QString file = dir.path() + "/" + c.file;
+        EXPECT_EQ(Run({ file, dir.path() + "/x.lyr" }, "convert"), 1);
+        EXPECT_TRUE(errors.endsWith("brumex-tool convert: " + file + ": " + QString::fromUtf8(c.why) + "\n"))
+            << errors.toStdString();
+    }
+}
+
 // Values far outside their range settle or are refused with a clear
 // message; none crashes the tool.
 TEST_F(RenderCommandTest, ImpossibleValues)
@@ -260,7 +356,7 @@ TEST_F(RenderCommandTest, GdalVectorFiles)
 
     const QString notAMap = WriteFile("notas.txt", "lista de compras\n");
     EXPECT_EQ(Run({ notAMap, png }), 1);
-    EXPECT_TRUE(errors.contains("notas.txt: neither a map file")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("notas.txt: não é um mapa")) << errors.toStdString();
 }
 
 TEST_F(RenderCommandTest, GdalRasterCharts)
