@@ -9,13 +9,14 @@ seconds=${1:-1800}
 shift || true
 build=build/fuzz
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(env lyr md shp_source mif_source shp dbf mif nmea)
+[ ${#targets[@]} -eq 0 ] && targets=(env lyr md shp_source mif_source shp dbf mif nmea wpt rot carta gpx survey telnet)
 for t in "${targets[@]}"; do
   seeds=fuzz/corpus/$t
   [ "$t" = nmea ] && seeds=tests/data/nmea
   mkdir -p "$build/corpus-$t" "$build/finds-$t"
   extra=()
   [ "$t" = nmea ] && extra=(-max_len=4096)
+  [ "$t" = survey ] && extra=(-max_len=32768)
   nice -n 19 "$build/${t}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$build/finds-$t/" "${extra[@]}" "$build/corpus-$t" "$seeds" \
     > "$build/$t.log" 2>&1 || true
