@@ -276,28 +276,32 @@ void TWaypointTool::JournalChanges()
 
 void TWaypointTool::RestoreUnsaved(const QString& journalPath)
 {
-    m_journal = std::make_unique<TWaypointJournal>(journalPath);
+    // The journal is followed only once the question is answered: a redraw
+    // while it is open would see no waypoints yet and empty the journal.
+    m_journal.reset();
     m_inFile.clear();
     m_journalled.clear();
+    auto journal = std::make_unique<TWaypointJournal>(journalPath);
     try {
-        m_journalled = m_journal->Kept();
+        m_journalled = journal->Kept();
     } catch (const EJournalError& e) {
-        ShowError(m_journal->SetAsideDamaged(e));
+        ShowError(journal->SetAsideDamaged(e));
+        m_journal = std::move(journal);
         return;
     }
     TGlobeLayer* layer = WaypointLayer();
-    if (m_journalled.empty() || !layer)
-        return;
-    const auto answer = QMessageBox::question(&m_form, QStringLiteral("Brumex"),
-        QStringLiteral("Recuperar os %1 waypoints não salvos da sessão anterior?").arg(m_journalled.size()));
-    if (answer != QMessageBox::Yes) {
-        JournalChanges();
-        return;
+    if (!m_journalled.empty() && layer
+        && QMessageBox::question(&m_form, QStringLiteral("Brumex"),
+               QStringLiteral("Recuperar os %1 waypoints não salvos da sessão anterior?").arg(m_journalled.size()))
+            == QMessageBox::Yes) {
+        AddWaypoints(*layer, m_journalled);
+        layer->SetVisible(true);
+        // Not in any file yet: the close asks to save them.
+        layer->SetModified(true);
     }
-    AddWaypoints(*layer, m_journalled);
-    layer->SetVisible(true);
-    // Not in any file yet: the close asks to save them.
-    layer->SetModified(true);
+    m_journal = std::move(journal);
+    // Declined, the journal now holds only what the globe shows.
+    JournalChanges();
     m_form.Globo->Redraw();
 }
 

@@ -2,6 +2,7 @@
 // journalled as it is marked, the next start shows the track again, and the
 // track exports to GPX 1.1 from the menu and from brumex-tool.
 #include "MainWindowFixture.h"
+#include "ToolDialogs.h"
 #include "common/AnswerTimer.h"
 
 #include "app/GpsNavigation.h"
@@ -109,7 +110,9 @@ TEST_F(TrackJournalTest, TheTrackComesBackAfterAKillAndExportsAsGpx)
     EXPECT_EQ(TrackOnGlobe().size(), marked.size() + 1);
 
     const QString menuGpx = DataHome() + "/menu.gpx";
-    ChooseFile(menuGpx);
+    // Typed into the name box: accept() right after the dialog shows may
+    // still be reading the folder and refuse.
+    AnswerFileDialog(*form->SDBrumex, menuGpx);
     MenuAction("ExportarTrilha")->trigger();
     const QByteArray gpx = Bytes(menuGpx);
     EXPECT_TRUE(gpx.contains("<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\""));

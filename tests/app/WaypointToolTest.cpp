@@ -308,6 +308,10 @@ TEST_F(WaypointToolTest, UnsavedWaypointsAreOfferedBackAfterAKill)
     Globe().Redraw();
     QApplication::processEvents();
 
+    // The window redraws under the question (a GPS report, a repaint): the
+    // journal keeps the waypoints all the same.
+    // (The window is not on the screen yet here, so the repaint is called.)
+    OnNextModal<QMessageBox>([this](QMessageBox&) { Globe().OnRender(&Globe()); });
     Answer(QMessageBox::Yes);
     restart();
     ASSERT_EQ(Asked().size(), 1);
