@@ -230,11 +230,18 @@ void TGlobeLayer::Render()
     // Titles go on top of every object of the layer, so that a neighbour
     // drawn later never covers a name.
     std::vector<TPendingTitle> titles;
+    const long double twoPixels = TwoPixels();
     for (int i = 0; i < m_source->Count(); ++i) {
-        const TGlobeObjectStateSet state = ObjectRenderState(i);
-        merInvalid = merInvalid || !state.contains(osValidMER);
-        if (state.contains(osVisible) && state.contains(face) && !RenderObject(i, state, titles))
-            continue;
+        const TGlobeObjectStateSet stored = m_source->GetObjectState(i);
+        if (IsTiny(i, stored, twoPixels)) {
+            merInvalid = merInvalid || !stored.contains(osValidMER);
+            RenderTiny(i);
+        } else {
+            const TGlobeObjectStateSet state = ObjectRenderState(i);
+            merInvalid = merInvalid || !state.contains(osValidMER);
+            if (state.contains(osVisible) && state.contains(face) && !RenderObject(i, state, titles))
+                continue;
+        }
         if (i % 256 != 0)
             continue;
         if (QCoreApplication::closingDown())
@@ -251,6 +258,14 @@ void TGlobeLayer::Render()
         RenderTitle(m_source->GetObject(title.index), *title.presenter);
     if (merInvalid)
         GetLayerMER();
+}
+
+bool TGlobeLayer::IsTiny(int index, TGlobeObjectStateSet stored, long double twoPixels)
+{
+    if (stored.contains(osNew) || stored.contains(osHidden))
+        return false;
+    const TMER mer = m_source->GetObjectMER(index);
+    return mer.Width > 0 && mer.Height > 0 && mer.Width / twoPixels <= 1 && mer.Height / twoPixels <= 1;
 }
 
 void TGlobeLayer::RenderTiny(int index)

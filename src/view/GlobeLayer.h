@@ -136,6 +136,12 @@ private:
         TGlobePresenter* presenter;
     };
     bool RenderObject(int index, TGlobeObjectStateSet state, std::vector<TPendingTitle>& titles);
+    // Whether a loaded or summarised, shown object lies within two pixels
+    // at this scale. Such an object is one grey pixel at its south-west
+    // corner, drawn exactly when that corner shows: the rectangle's own
+    // visibility test (four corners at least) would only confirm it, so a
+    // layer of millions of small objects costs one projection each.
+    bool IsTiny(int index, TGlobeObjectStateSet stored, long double twoPixels);
     void RenderTiny(int index);
     int32_t TwoPixels() const;
 

@@ -180,6 +180,44 @@ TEST_F(LayerTest, TinyObjectsAreOneGreyPixelAndHiddenPresentersHideTheirObjects)
     EXPECT_NE(hidden.pixelColor(inside.point.X, inside.point.Y), QColor(Qt::red));
 }
 
+// A tiny object is drawn from its corner alone; the picture must be the one
+// the rectangle's visibility rules give, on both sides of a turning globe.
+TEST_F(LayerTest, TinyObjectsShowExactlyWhereTheirRectangleIsVisible)
+{
+    struct Case {
+        int longitude, latitude;
+        bool farSidePass, drawn;
+    };
+    const Case cases[] = {
+        { 10, 10, false, true },
+        { 170, 10, false, false },
+        { 170, 10, true, true },
+        { 10, 10, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.longitude << " " << c.farSidePass);
+        LayerTestGlobe sphere(200, 200, "TSphericalPrj");
+        TGlobeLayer& layer = sphere.store->CreateLayer("TGlobeLayer");
+        auto* tiny = new TGeoDataObject(&layer.ObjectSource());
+        tiny->Chains.Chain(0).Add(Degrees(c.longitude, c.latitude));
+        tiny->Chains.Chain(0).Add(Degrees(c.longitude + 0.5L, c.latitude + 0.5L));
+        sphere.Projection().FarSidePass = c.farSidePass;
+        const TGlobeObjectStateSet state = layer.ObjectRenderState(0);
+        ASSERT_TRUE(state.contains(osTiny) || !state.contains(osVisible));
+        const TGlobeObjectState face = c.farSidePass ? osBackFace : osFace;
+        EXPECT_EQ(state.contains(osVisible) && state.contains(face), c.drawn);
+
+        sphere.BeginDraw();
+        layer.Render();
+        const QImage picture = sphere.Picture();
+        int grey = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                grey += picture.pixelColor(x, y) == QColor(0x80, 0x80, 0x80) ? 1 : 0;
+        EXPECT_EQ(grey, c.drawn ? 1 : 0);
+    }
+}
+
 TEST_F(LayerTest, RendersThroughPresentersWithTitles)
 {
     LayerTestGlobe big(720, 360);
