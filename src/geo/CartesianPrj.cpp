@@ -187,6 +187,11 @@ int TCartesianPrj::ProjectFlatChain(const TPointStore& store, int startIndex, co
     return i;
 }
 
+long double TCartesianPrj::DetailScale() const
+{
+    return Projection().ScaleFactor();
+}
+
 int TCartesianPrj::ProjectChain(TPointStore& store, int startIndex, bool)
 {
     const long double scale = Projection().ScaleFactor();

@@ -17,6 +17,9 @@ public:
     int ProjectChain(TPointStore& store, int startIndex, bool closed) override;
     bool ProjectPoint(const TGeoPoint& p, int index) override;
     bool ScreenToGeo(int32_t x, int32_t y, int index) override;
+    // Longitude and latitude are scaled alike (and turned, in the test
+    // model), so a distance in them is the scale times it on the screen.
+    long double DetailScale() const override;
     // Rotations move the origin or the central meridian and parallel, as
     // XAxisChanges and YAxisChanges say.
     void ProjectionChanged(int kind) override;
@@ -54,6 +57,9 @@ public:
     // drawable.
     bool ProjectPoint(const TGeoPoint& p, int index) override;
     bool ScreenToGeo(int32_t x, int32_t y, int index) override;
+    // Latitudes stretch without bound towards the poles and bend straight
+    // segments: whole chains only.
+    long double DetailScale() const override { return 0; }
 };
 
 class TTestCartesianPrj : public TCartesianPrj {

@@ -1,5 +1,6 @@
 #include "geo/PointStore.h"
 
+#include "geo/ChainDetail.h"
 #include "geo/GeoMath.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ std::shared_ptr<const T3DPoints> TPointStore::Get3DPoints(bool cache)
 {
     if (cache && m_cache3D)
         return m_cache3D;
-    DiscardCache();
+    m_cache3D.reset();
     auto points = std::make_shared<T3DPoints>(Count());
     for (int i = 0; i < Count(); ++i) {
         const TGeoPoint p = Point(i);
@@ -251,6 +252,17 @@ bool TPointStore::PointInPolygon(int32_t longitude, int32_t lat, int side) const
 
 int32_t TPointStore::MemorySize() const
 {
-    const size_t cached = m_cache3D ? static_cast<size_t>(m_cache3D->Count()) * sizeof(TPoint3D) : 0;
+    size_t cached = m_cache3D ? static_cast<size_t>(m_cache3D->Count()) * sizeof(TPoint3D) : 0;
+    if (m_detail)
+        cached += static_cast<size_t>(m_detail->MemorySize());
     return static_cast<int32_t>(sizeof(TPointStore) + m_coords.size() * sizeof(int32_t) + cached);
+}
+
+const TChainDetail* TPointStore::Detail()
+{
+    if (!m_detailKnown) {
+        m_detail = TChainDetail::Build(*this);
+        m_detailKnown = true;
+    }
+    return m_detail.get();
 }

@@ -20,6 +20,8 @@ struct TCentroid {
     long double area = 0;
 };
 
+class TChainDetail;
+
 class TPointStore : public TGlobeRoot {
 public:
     // Chain flags: bits 0-2 are the stream encoding state of the object
@@ -73,8 +75,17 @@ public:
     // and the caller gets its own. Either way the caller lets go by dropping
     // the pointer.
     std::shared_ptr<const T3DPoints> Get3DPoints(bool cache);
-    void DiscardCache() { m_cache3D.reset(); }
+    void DiscardCache()
+    {
+        m_cache3D.reset();
+        m_detail.reset();
+        m_detailKnown = false;
+    }
     bool HasCached3DPoints() const { return m_cache3D != nullptr; }
+
+    // The simplified versions of the chain (null when it has none), built
+    // on first use and kept until the next edit.
+    const TChainDetail* Detail();
 
     TMER GetMER() const;
     // GetMER, kept until the next edit: drawing asks for it in every frame.
@@ -93,7 +104,7 @@ private:
     // Drops what is derived from the points.
     void Changed()
     {
-        m_cache3D.reset();
+        DiscardCache();
         m_mer.reset();
     }
     void CheckIndex(int index) const
@@ -105,6 +116,8 @@ private:
 
     std::vector<int32_t> m_coords; // Long, Lat[, Height] per point
     std::shared_ptr<const T3DPoints> m_cache3D;
+    std::shared_ptr<const TChainDetail> m_detail;
+    bool m_detailKnown = false;
     mutable std::optional<TMER> m_mer;
     uint8_t m_chainFlags = 0;
 };

@@ -1,5 +1,6 @@
 #include "geo/ProjectionModel.h"
 
+#include "geo/ChainDetail.h"
 #include "geo/CustomGlobe4.h"
 #include "geo/DevicePoints.h"
 #include "geo/GXml.h"
@@ -85,6 +86,14 @@ int TProjectionModel::ProjectChain(TPointStore& store, int startIndex, bool)
         }
     }
     return i;
+}
+
+int TCustomProjectionModel::ProjectChainDetail(
+    TPointStore& store, std::span<const int32_t> kept, int startIndex, bool closed)
+{
+    TPointStore points;
+    CopyKeptPoints(store, kept, points);
+    return ProjectChain(points, startIndex, closed);
 }
 
 bool TProjectionModel::ProjectLongLat(int32_t longitude, int32_t lat, int index)

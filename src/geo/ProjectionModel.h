@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class TPointStore;
 
@@ -36,6 +37,14 @@ public:
     // Projects a chain into DevicePoints() from startIndex on, dropping points
     // within a pixel of the previous one; answers the index after the last.
     virtual int ProjectChain(TPointStore& store, int startIndex, bool closed) = 0;
+    // ProjectChain of the chain's points `kept` (ascending indices, a
+    // simplified version of it, TChainDetail).
+    virtual int ProjectChainDetail(
+        TPointStore& store, std::span<const int32_t> kept, int startIndex, bool closed);
+    // Pixels a GlobeUnit of distance from a simplified chain moves at most on
+    // the screen, in the measures TChainDetail keeps; 0 when the model
+    // bounds neither, and draws whole chains only.
+    virtual long double DetailScale() const { return 0; }
     virtual bool ProjectLongLat(int32_t longitude, int32_t lat, int index) = 0;
     // Writes the device point (also when not visible) and answers visibility.
     virtual bool ProjectPoint(const TGeoPoint& p, int index) = 0;
@@ -99,6 +108,7 @@ inline bool DeviceCoordInDouble(double projected, double error, int32_t origin, 
     double rounded;
     if (!(std::abs(projected) < limit) || !RoundsUnambiguously(projected, error, rounded))
         return false;
-    out = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(rounded) + origin, -(1 << 30), 1 << 30));
+    out = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(rounded) + origin, -(1 << 30), 1 << 30));
     return true;
 }

@@ -66,7 +66,40 @@ int TSphericalPrj::ProjectChain(TPointStore& store, int startIndex, bool closed)
     return end >= 0 ? end : ProjectChainExtended(*points3D, startIndex, closed);
 }
 
-int TSphericalPrj::ProjectChainInDouble(const T3DPoints& points, int startIndex, bool closed)
+int TSphericalPrj::ProjectChainDetail(
+    TPointStore& store, std::span<const int32_t> kept, int startIndex, bool closed)
+{
+    const bool cache = Globe().GlobeOptions().contains(TGlobeOption::goCache3DPoints);
+    const auto points3D = store.Get3DPoints(cache);
+    const T3DPoints& points = *points3D;
+    const bool farSide = Projection().FarSidePass;
+    const auto wellInside = [&](const TPoint3D& v) {
+        const long double depth = Rotate(v).depth;
+        return farSide ? depth > 1 : depth < -1;
+    };
+    m_detailPoints.clear();
+    bool previousInside = false;
+    for (size_t j = 0; j < kept.size(); ++j) {
+        const TPoint3D& v = points[kept[j]];
+        const bool inside = wellInside(v);
+        if (j > 0 && !(inside && previousInside))
+            for (int32_t k = kept[j - 1] + 1; k < kept[j]; ++k)
+                m_detailPoints.push_back(points[k]);
+        m_detailPoints.push_back(v);
+        previousInside = inside;
+    }
+    const int end = ProjectChainInDouble(m_detailPoints, startIndex, closed);
+    return end >= 0 ? end : ProjectChainExtended(m_detailPoints, startIndex, closed);
+}
+
+long double TSphericalPrj::DetailScale() const
+{
+    // Orthographic: the screen is the 3-D point turned and scaled, so a
+    // point's distance from a chord shrinks or stays on the screen.
+    return Projection().ScaleFactor();
+}
+
+int TSphericalPrj::ProjectChainInDouble(std::span<const TPoint3D> points, int startIndex, bool closed)
 {
     const TGlobeProjection& projection = Projection();
     double f[9];
@@ -109,7 +142,8 @@ int TSphericalPrj::ProjectChainInDouble(const T3DPoints& points, int startIndex,
             return -1;
         }
         int32_t deviceX, deviceY;
-        if (!DeviceCoordInDouble(x, pointError, x0, deviceX) || !DeviceCoordInDouble(y, pointError, y0, deviceY))
+        if (!DeviceCoordInDouble(x, pointError, x0, deviceX)
+            || !DeviceCoordInDouble(y, pointError, y0, deviceY))
             return -1;
         out.Put(i++, { deviceX, deviceY });
         lastX = x;
@@ -119,7 +153,7 @@ int TSphericalPrj::ProjectChainInDouble(const T3DPoints& points, int startIndex,
     return i;
 }
 
-int TSphericalPrj::ProjectChainExtended(const T3DPoints& points, int startIndex, bool closed)
+int TSphericalPrj::ProjectChainExtended(std::span<const TPoint3D> points, int startIndex, bool closed)
 {
     const TGlobeProjection& projection = Projection();
     TDevicePointBuffer& out = DevicePoints();

@@ -7,6 +7,9 @@
 #include "geo/PointStore.h"
 #include "geo/ProjectionModel.h"
 
+#include <span>
+#include <vector>
+
 class TTextureData;
 
 class TSphericalPrj : public TProjectionModel {
@@ -17,6 +20,14 @@ public:
     // Open chains keep only the side being drawn; closed chains put the other
     // side's points on the rim, so polygons behind the globe follow its edge.
     int ProjectChain(TPointStore& store, int startIndex, bool closed) override;
+    // Where a kept segment has both ends more than a pixel inside the side
+    // being drawn, its dropped points (within the tolerance of its chord)
+    // lie on that side too and only its ends are projected; any other
+    // segment is projected with all its points, so the horizon and the rim
+    // come out as the whole chain gives them.
+    int ProjectChainDetail(
+        TPointStore& store, std::span<const int32_t> kept, int startIndex, bool closed) override;
+    long double DetailScale() const override;
     // Near side visible; a raised far-side point shows when it sticks out
     // beyond the rim. FarSidePass inverts the answer.
     bool ProjectPoint(const TGeoPoint& p, int index) override;
@@ -37,8 +48,8 @@ public:
     // which answers -1 as soon as a side, a sub-pixel test or a rounding
     // could come out otherwise than in the loop in extended arithmetic, which
     // then projects the chain.
-    int ProjectChainInDouble(const T3DPoints& points, int startIndex, bool closed);
-    int ProjectChainExtended(const T3DPoints& points, int startIndex, bool closed);
+    int ProjectChainInDouble(std::span<const TPoint3D> points, int startIndex, bool closed);
+    int ProjectChainExtended(std::span<const TPoint3D> points, int startIndex, bool closed);
 
 private:
     struct Projected {
@@ -55,4 +66,6 @@ private:
     TMatrix3 m_inverse; // transposed rotation divided by scale
     long double m_radius = 0; // pixels
     long double m_radius2 = 0;
+    // The points ProjectChainDetail projects.
+    std::vector<TPoint3D> m_detailPoints;
 };

@@ -39,7 +39,7 @@ void TDrawingGlobe::RenderTextureTriangle(const TGeoPoint (&corners)[3], TTextur
 
 void TDrawingGlobe::RenderChains(TChainStore& chains, TGlobeObjectStateSet state, int32_t margin)
 {
-    Canvas().RenderChains(chains, state, margin);
+    Canvas().RenderObjectChains(chains, state, margin);
 }
 
 void TDrawingGlobe::SelectCanvasPen(bool selected)

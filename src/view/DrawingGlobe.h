@@ -40,6 +40,7 @@ public:
     void RenderPoints(int32_t count, TGlobeObjectStateSet state, int32_t margin) override;
     void RenderTexture(TTextureData& texture) override;
     void RenderTextureTriangle(const TGeoPoint (&corners)[3], TTextureData& texture) override;
+    // Objects' chains: RenderObjectChains of the canvas.
     void RenderChains(TChainStore& chains, TGlobeObjectStateSet state, int32_t margin) override;
     void SelectCanvasPen(bool selected) override;
     void SelectCanvasBrush(bool selected) override;

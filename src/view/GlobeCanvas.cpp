@@ -1,5 +1,6 @@
 #include "view/GlobeCanvas.h"
 
+#include "geo/ChainDetail.h"
 #include "geo/ChainStore.h"
 #include "geo/DevicePoints.h"
 #include "geo/GeoMath.h"
@@ -53,6 +54,7 @@ int ScreenDpi()
 TGlobeCanvas::TGlobeCanvas(TDrawingGlobe* globe)
     : m_globe(globe)
     , m_self(std::make_shared<TGlobeCanvas*>(this))
+    , m_detailChain(std::make_unique<TPointStore>())
 {
     if (!globe)
         throw EGlobeException("TGlobeCanvas.Create passed nil Parent");
@@ -419,6 +421,17 @@ void TGlobeCanvas::RenderRotatedPath(
 
 void TGlobeCanvas::RenderChains(TChainStore& chains, TGlobeObjectStateSet state, int32_t margin)
 {
+    RenderChainsAt(chains, state, margin, false);
+}
+
+void TGlobeCanvas::RenderObjectChains(TChainStore& chains, TGlobeObjectStateSet state, int32_t margin)
+{
+    RenderChainsAt(chains, state, margin, true);
+}
+
+void TGlobeCanvas::RenderChainsAt(
+    TChainStore& chains, TGlobeObjectStateSet state, int32_t margin, bool simplified)
+{
     using enum TGlobeObjectState;
     m_stateDirty = true;
     TGlobeProjection& projection = Projection();
@@ -426,21 +439,44 @@ void TGlobeCanvas::RenderChains(TChainStore& chains, TGlobeObjectStateSet state,
         SelectBrush(m_globe->TransparentBrush());
         SelectPen(m_globe->TransparentPen());
     }
-    if ((projection.ModelProperties & MODEL_SEAMLESS) && state.contains(osClosed)) {
+    const bool seamless = (projection.ModelProperties & MODEL_SEAMLESS) != 0;
+    if (seamless && state.contains(osClosed)) {
         TCustomProjectionModel& model = projection.ProjectionModel();
         for (int i = 0; i < chains.Count(); ++i) {
-            if (!ChainMayShow(chains.Chain(i)))
+            TPointStore& chain = chains.Chain(i);
+            if (!ChainMayShow(chain))
                 continue;
-            const int n = model.ProjectChain(chains.Chain(i), 0, true);
+            const TDetailLevel* level = simplified ? DetailLevel(chain) : nullptr;
+            const int n = level ? model.ProjectChainDetail(chain, level->Kept, 0, true)
+                                : model.ProjectChain(chain, 0, true);
             RenderPoints(n, state + ALL_CLIP_STATES, margin);
         }
         return;
     }
     for (int i = 0; i < chains.Count(); ++i) {
         TPointStore& chain = chains.Chain(i);
-        if (chain.Count() >= 2 && ChainMayShow(chain))
+        if (chain.Count() < 2 || !ChainMayShow(chain))
+            continue;
+        const TDetailLevel* level = simplified && !seamless ? DetailLevel(chain) : nullptr;
+        if (level) {
+            CopyKeptPoints(chain, level->Kept, *m_detailChain);
+            RenderSplitChain(*m_detailChain, state, margin);
+        } else {
             RenderSplitChain(chain, state, margin);
+        }
     }
+}
+
+const TDetailLevel* TGlobeCanvas::DetailLevel(TPointStore& chain) const
+{
+    const long double scale = Projection().ProjectionModel().DetailScale();
+    // A model without versions, or zoomed in beyond the finest one: the
+    // chain is not even simplified.
+    if (!(scale > 0) || !(0.5L / scale > TChainDetail::FINEST_TOLERANCE))
+        return nullptr;
+    const long double maxError = 0.5L / scale;
+    const TChainDetail* detail = chain.Detail();
+    return detail ? detail->Coarsest(maxError) : nullptr;
 }
 
 bool TGlobeCanvas::ChainMayShow(const TPointStore& chain)
@@ -662,8 +698,8 @@ void TGlobeCanvas::ScanTriangle(const TPoint (&device)[3], const TPoint (&texel)
                     continue;
                 // The palette holds 0x00BBGGRR; the image 0xFFRRGGBB.
                 const auto bgr = static_cast<uint32_t>(texture.PaletteColor(index));
-                reinterpret_cast<uint32_t*>(bits + y * stride)[x] = 0xFF000000u | ((bgr & 0xFF) << 16)
-                    | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+                reinterpret_cast<uint32_t*>(bits + y * stride)[x]
+                    = 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
             }
         }
         longEdge.Step();

@@ -26,6 +26,7 @@
 
 class TChainStore;
 class TPointStore;
+struct TDetailLevel;
 class TDrawingGlobe;
 class TGlobeProjection;
 class TTextureData;
@@ -104,6 +105,13 @@ public:
     int ClipPoints(int count, TGlobeObjectStateSet state, int32_t margin);
     void RenderPoints(int count, TGlobeObjectStateSet state, int32_t margin);
     void RenderChains(TChainStore& chains, TGlobeObjectStateSet state, int32_t margin);
+    // RenderChains of an object's chains, each drawn from the coarsest of its
+    // simplified versions (TChainDetail) that lies within half a pixel of it
+    // at this scale, or whole when none does: the picture differs from the
+    // whole chains' only along their edges, and not at all zoomed in. Open
+    // chains on the globe are drawn whole: where they cross the horizon a
+    // kept segment would end them short of it.
+    void RenderObjectChains(TChainStore& chains, TGlobeObjectStateSet state, int32_t margin);
     void RenderRotatedPath(const TVector3& start, const TMatrix3& rotation, int steps, bool withHeight);
     void RenderTextureTriangle(const TGeoPoint (&corners)[3], TTextureData& texture);
     void RenderTexture(TTextureData& texture);
@@ -144,6 +152,9 @@ private:
     // Applies the drawing state to the painter before a primitive.
     QPainter* PreparePainter();
     int ClipEdge(int edge, int count, bool closed, int32_t margin);
+    void RenderChainsAt(TChainStore& chains, TGlobeObjectStateSet state, int32_t margin, bool simplified);
+    // The version of the chain to draw at this scale; null for the whole chain.
+    const TDetailLevel* DetailLevel(TPointStore& chain) const;
     bool ChainMayShow(const TPointStore& chain);
     void RenderSplitChain(TPointStore& chain, TGlobeObjectStateSet state, int32_t margin);
     void RenderPieces(TChainStore& pieces, TGlobeObjectStateSet state, int32_t margin);
@@ -172,6 +183,8 @@ private:
     int32_t m_adjustPercent = 0;
     TColor m_adjustTarget = 0xC0C0C0;
 
+    // The points of the simplified version being drawn on a flat map.
+    std::unique_ptr<TPointStore> m_detailChain;
     QPen m_qpen;
     QBrush m_qbrush;
     QFont m_qfont;

@@ -545,7 +545,8 @@ void TPolyPresenter::RenderObject(TDrawingGlobe& globe, TGlobeObject& object, TG
     PolyPen.Select(canvas, selected);
     if (object.Closed())
         PolyBrush.Select(canvas, selected);
-    canvas.RenderChains(data->Chains, state, canvas.UnitsToPixels(PolyPen.PenWidth(), PolyPen.PenUnit()));
+    canvas.RenderObjectChains(
+        data->Chains, state, canvas.UnitsToPixels(PolyPen.PenWidth(), PolyPen.PenUnit()));
 }
 
 TPolygonPresenter::TPolygonPresenter(TDrawingGlobe* globe, int32_t presenterID)
