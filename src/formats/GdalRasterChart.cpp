@@ -31,6 +31,17 @@ std::string Number(double value)
     return text;
 }
 
+// The null-terminated argument list GDAL's utilities take; points into
+// `arguments`.
+std::vector<char*> ArgumentVector(std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 bool HasCoordinateSystem(GDALDataset& dataset)
 {
     return dataset.GetSpatialRef() || (dataset.GetGCPCount() > 0 && dataset.GetGCPSpatialRef());
@@ -126,10 +137,7 @@ TGdalDatasetPtr WarpOntoGrid(GDALDataset& dataset, const std::string& fileName, 
         arguments.push_back("-s_srs");
         arguments.push_back("EPSG:4326");
     }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(arguments);
     TGdalErrorScope errors;
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(argv.data(), nullptr);
     GDALDatasetH source = GDALDataset::ToHandle(&dataset);
@@ -235,10 +243,7 @@ private:
         const auto side = [level](int pixels) { return std::to_string(std::max(1, pixels >> level)); };
         std::vector<std::string> arguments { "-of", "VRT", "-outsize", side(file.GetRasterXSize()),
             side(file.GetRasterYSize()), "-r", "nearest" };
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = ArgumentVector(arguments);
         TGdalErrorScope errors;
         GDALTranslateOptions* options = GDALTranslateOptionsNew(argv.data(), nullptr);
         int usageError = 0;
