@@ -50,6 +50,15 @@ private:
     TLayeredGlobe& m_globe;
 };
 
+// GDAL finds a CSV file's coordinates only in columns of the names given.
+const char* const CSV_OPEN_OPTIONS[] = { "X_POSSIBLE_NAMES=x,lon,long,longitude,lng,lon_*,longitude_*",
+    "Y_POSSIBLE_NAMES=y,lat,latitude,lat_*,latitude_*", nullptr };
+
+bool IsCsvFile(const std::string& fileName)
+{
+    return QFileInfo(fromCp1252(fileName)).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 void RegisterGdalVectorSource()
@@ -97,7 +106,7 @@ bool TGdalVectorSource::Open()
     if (name.empty() || !QFileInfo::exists(fromCp1252(name)))
         return false;
     try {
-        m_dataset = OpenGdalDataset(name, GDAL_OF_VECTOR);
+        m_dataset = OpenGdalDataset(name, GDAL_OF_VECTOR, IsCsvFile(name) ? CSV_OPEN_OPTIONS : nullptr);
         m_layerCount = m_dataset->GetLayerCount();
         m_layer = &ChooseLayer();
         const OGRSpatialReference* system = m_layer->GetSpatialRef();
@@ -259,7 +268,9 @@ void TGdalVectorSource::ScanFeatures()
         m_scanned.reset();
         progress.Step(Count(), total);
     }
-    if (errors.Failed())
+    // A CSV coordinate that is no number is only a warning to GDAL; the
+    // object would silently lose its place.
+    if (errors.Failed() || (IsCsvFile(FileName()) && errors.Warned()))
         throw EGlobeException(CannotMessage("ler", FileName(), errors.Reason("arquivo danificado")));
     PlaceHiddenObjects(hidden);
 }
