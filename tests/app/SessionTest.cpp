@@ -15,6 +15,7 @@
 #include "app/LayerRecovery.h"
 #include "app/LayerSave.h"
 #include "app/LayerTools.h"
+#include "app/TitleColumnDialog.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
 #include "app/Vars.h"
@@ -47,6 +48,9 @@ protected:
             dialogs << dialog.windowTitle();
             return files.isEmpty() ? QString() : files.takeFirst();
         };
+        // The title column the dialog offers is taken as it stands.
+        form->LayerTools().ChooseTitleColumn
+            = [](const QString&, const TTitleColumns& columns) { return PreselectedTitleColumn(columns); };
     }
     // The window goes without its close, as in a kill, and the program starts again.
     void Restart()
