@@ -83,9 +83,7 @@ void TGlobeMIFReader::SetTitleColumn(int32_t column)
     m_titleColumn = column;
     if (!Active())
         return;
-    for (int i = 0; i < Count(); ++i)
-        ReleaseObject(i);
-    NotifyLayers(onObjectChanged, nullptr);
+    ReadObjectsAgain();
 }
 
 TTitleColumns TGlobeMIFReader::TitleColumns(int records)

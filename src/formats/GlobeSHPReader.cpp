@@ -67,10 +67,8 @@ void TGlobeSHPReader::SetTitleColumn(int32_t column)
     m_titleColumn = column;
     if (!Active())
         return;
-    for (int i = 0; i < Count(); ++i)
-        ReleaseObject(i);
+    ReadObjectsAgain();
     ShowTitlesWithPresenter();
-    NotifyLayers(onObjectChanged, nullptr);
 }
 
 TTitleColumns TGlobeSHPReader::TitleColumns(int records)
