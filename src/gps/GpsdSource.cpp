@@ -121,6 +121,7 @@ void TGpsdSource::Connect()
 
 void TGpsdSource::Disconnect()
 {
+    ++closings_;
     state_ = TState::Closed;
     connectTimer_.stop();
     retryTimer_.stop();
@@ -175,13 +176,17 @@ void TGpsdSource::failed(const QString& reason)
 void TGpsdSource::readAvailable()
 {
     // A handler may disconnect; the loop then ends with nothing to read.
-    while (state_ != TState::Closed && socket_.bytesAvailable() > 0) {
-        const QByteArray bytes = socket_.read(kReadChunk);
-        for (const QJsonObject& report : lines_.Receive(bytes)) {
-            handle(report);
-            if (state_ == TState::Closed)
-                return;
-        }
+    while (state_ != TState::Closed && socket_.bytesAvailable() > 0)
+        Receive(socket_.read(kReadChunk));
+}
+
+void TGpsdSource::Receive(QByteArrayView bytes)
+{
+    const int closings = closings_;
+    for (const QJsonObject& report : lines_.Receive(bytes)) {
+        handle(report);
+        if (closings_ != closings)
+            return;
     }
 }
 
