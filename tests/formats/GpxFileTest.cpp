@@ -80,7 +80,7 @@ TEST(GpxFile, BadInputIsReportedWithFileAndLine)
         { "<gpx>\n<wpt lat=\"1\" lon=\"2\">",
             "in.gpx, linha 2: o documento acaba antes de fechar os seus elementos (arquivo cortado?)" },
         { "<gpx>\n<wpt lat=\"1\" lon=\"2\"></rte>",
-            "in.gpx, linha 2: coluna 30: n\xE3o \xE9 XML bem formado" },
+            "in.gpx, linha 2: coluna 27: n\xE3o \xE9 XML bem formado" },
         { "<gpx>\n<wpt lat=\"91\" lon=\"0\"/></gpx>",
             "in.gpx, linha 2: o ponto <wpt> n\xE3o tem lat v\xE1lida (um n\xFAmero de -90 a 90)" },
         { "<gpx><wpt lat=\"1\"/></gpx>",
