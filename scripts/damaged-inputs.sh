@@ -36,6 +36,12 @@ PY
   esac
 }
 
+# An empty waypoint or route file is the save of an empty set, and an empty
+# file is an empty SQLite database (a journal without a track).
+empty_is_data() {
+  [ "$1" = empty ] && [[ $2 =~ \.(Wpt|Rot)$ || $3 = track ]]
+}
+
 # Runs the tool with the arguments after the damage kind; garbage must fail.
 check() {
   local kind=$1 file=$2
@@ -48,7 +54,7 @@ check() {
     echo "FAULT ($kind, status $rc): brumex-tool $*"
     head -30 "$work/err"
     faults=$((faults + 1))
-  elif [ $rc -eq 0 ] && [[ $kind =~ ^(empty|zeros|random|utf16)$ ]]; then
+  elif [ $rc -eq 0 ] && [[ $kind =~ ^(empty|zeros|random|utf16)$ ]] && ! empty_is_data "$kind" "$file" "$1"; then
     echo "SUCCESS ON GARBAGE ($kind): brumex-tool $*"
     head -5 "$work/out"
     faults=$((faults + 1))
