@@ -1,5 +1,6 @@
 #include "formats/GdalRasterChart.h"
 #include "FileReaderFixture.h"
+#include "common/FailureOf.h"
 #include "geo/GlobeUnits.h"
 #include "platform/Cp1252.h"
 #include "view/GlobeObjectSource.h"
@@ -36,18 +37,12 @@ protected:
     {
         chart.GetMER();
         TTextureData& texture = chart.TextureData();
-        const TPoint pixel = texture.GeoToPixel(
-            { DegToGUOfDouble(longitude), DegToGUOfDouble(latitude), 0 });
+        const TPoint pixel = texture.GeoToPixel({ DegToGUOfDouble(longitude), DegToGUOfDouble(latitude), 0 });
         return texture.PaletteColor(texture.Texel(int64_t { pixel.Y } * texture.RowWidth() + pixel.X));
     }
     std::string Failure(const std::string& file)
     {
-        try {
-            NewChart().LoadRaster(file);
-        } catch (const EGlobeException& e) {
-            return fromCp1252(e.what()).toStdString();
-        }
-        return "no exception";
+        return fromCp1252(FailureOf([&] { NewChart().LoadRaster(file); })).toStdString();
     }
 };
 
