@@ -5,7 +5,9 @@
 #include "app/FormPresenters.h"
 #include "app/GlobeSetup.h"
 #include "app/LayerSave.h"
+#include "app/PresenterChoice.h"
 #include "app/StringGrid.h"
+#include "app/TitleColumnDialog.h"
 #include "app/Vars.h"
 #include "formats/GdalVectorSource.h"
 #include "formats/GlobeLYRWriter.h"
@@ -34,6 +36,8 @@
 namespace {
 
 constexpr int DragThreshold = 5;
+// Records whose values the title column dialog shows.
+constexpr int TITLE_SAMPLES = 3;
 
 void ShowError(QWidget* parent, const QString& text)
 {
@@ -97,8 +101,15 @@ TLayerTools::TLayerTools(TFormBrumex& form)
             ? dialog.selectedFiles().constFirst()
             : QString();
     })
-    , ChooseFileLayer(
-          [&form](const QString& file, const QStringList& layers) { return AskForLayer(&form, file, layers); })
+    , ChooseFileLayer([&form](const QString& file, const QStringList& layers) {
+        return AskForLayer(&form, file, layers);
+    })
+    , ChooseTitleColumn([&form](const QString& file, const TTitleColumns& columns) {
+        return AskTitleColumn(&form, file, columns);
+    })
+    , ConfirmDroppedPresenters([&form](const QString& caption, const QString& text) {
+        return QMessageBox::question(&form, caption, text) == QMessageBox::Yes;
+    })
     , m_form(form)
     , m_closedBin(form.ImageLataLixoV->pixmap())
 {
@@ -169,9 +180,35 @@ void TLayerTools::AbrirLayerExecute()
         return;
     }
     TGlobeLayer& layer = store.Layers(index);
+    if (!ChooseTitles(layer, file)) {
+        store.DeleteLayer(layer);
+        ShowLayers();
+        return;
+    }
     MoveBelowSpecialLayers(layer);
     ZoomToLayer(layer);
     ShowLayers();
+}
+
+bool TLayerTools::ChooseTitles(TGlobeLayer& layer, const QString& file)
+{
+    auto* titled = dynamic_cast<TTitledSource*>(layer.AttachedSource());
+    if (!titled)
+        return true;
+    TTitleColumns columns;
+    try {
+        columns = titled->TitleColumns(TITLE_SAMPLES);
+    } catch (const std::exception& e) {
+        ShowError(&m_form, NotOpenedText(file, e));
+        return false;
+    }
+    if (columns.Names.empty())
+        return true;
+    const std::optional<int> column = ChooseTitleColumn(file, columns);
+    if (!column)
+        return false;
+    titled->SetTitleColumn(*column);
+    return true;
 }
 
 bool TLayerTools::ChooseLayerOfFile(const QString& file, TFileLayer& chosen)
@@ -207,7 +244,8 @@ void TLayerTools::MoveBelowSpecialLayers(TGlobeLayer& layer)
         layer.SetIndex(layer.Index() - 1);
 }
 
-QString TLayerTools::ChooseNewLayerFile(const QString& title, const QString& directory, const QString& suggested)
+QString TLayerTools::ChooseNewLayerFile(
+    const QString& title, const QString& directory, const QString& suggested)
 {
     QFileDialog& dialog = *m_form.SDBrumex;
     dialog.setWindowTitle(title);
@@ -243,8 +281,8 @@ bool TLayerTools::NameIsFree(const std::string& name, const TGlobeLayer* except)
 
 void TLayerTools::NovoLayer1Click()
 {
-    const QString file = ChooseNewLayerFile(
-        QStringLiteral("Nome do Layer"), m_form.ODBrumex->directory().path(), QStringLiteral("NovoLayer.Lyr"));
+    const QString file = ChooseNewLayerFile(QStringLiteral("Nome do Layer"),
+        m_form.ODBrumex->directory().path(), QStringLiteral("NovoLayer.Lyr"));
     if (file.isEmpty())
         return;
     const std::string name = toCp1252(QFileInfo(file).fileName());
@@ -285,22 +323,48 @@ QString TLayerTools::SaveTarget(const TGlobeLayer& layer)
     if (const QString file = LayerFileOf(layer); !file.isEmpty())
         return file;
     if (IsSpecialLayer(layer)) {
-        ShowError(&m_form, QStringLiteral("O layer ") + fromCp1252(layer.Name())
+        ShowError(&m_form,
+            QStringLiteral("O layer ") + fromCp1252(layer.Name())
                 + QStringLiteral(" não tem arquivo de origem"));
         return {};
     }
     // A shapefile or MIF file stays as it is: the layer becomes a layer file
     // the user names.
     const QFileInfo suggested(SuggestedLayerFile(layer));
-    const QString file = ChooseNewLayerFile(QStringLiteral("Salvar o layer ") + fromCp1252(layer.Name())
-            + QStringLiteral(" como"),
+    const QString file = ChooseNewLayerFile(
+        QStringLiteral("Salvar o layer ") + fromCp1252(layer.Name()) + QStringLiteral(" como"),
         suggested.fileName().isEmpty() ? TAppPaths::Resolve(Vars.DirLayers) : suggested.absolutePath(),
         suggested.fileName());
     return file.isEmpty() || !NameIsFree(toCp1252(QFileInfo(file).fileName()), &layer) ? QString() : file;
 }
 
+bool TLayerTools::AcceptDroppedPresenters(TGlobeLayer& layer)
+{
+    const std::vector<const TGlobePresenter*> unused = UnusedPresenters(layer);
+    if (unused.empty())
+        return true;
+    QStringList names;
+    for (const TGlobePresenter* presenter : unused)
+        names << PresenterLabel(*presenter);
+    const bool one = unused.size() == 1;
+    const QString text
+        = (one ? QStringLiteral("Nenhum objeto do layer %1 usa o traçador %2. O arquivo do layer "
+                                "guarda apenas os traçadores que seus objetos usam: este não será "
+                                "gravado.")
+               : QStringLiteral("Nenhum objeto do layer %1 usa os traçadores %2. O arquivo do layer "
+                                "guarda apenas os traçadores que seus objetos usam: estes não serão "
+                                "gravados."))
+              .arg(fromCp1252(layer.Name()), names.join(QStringLiteral(", ")))
+        + QStringLiteral(
+            "\n\nDeseja salvar assim mesmo? Para manter um traçador, responda Não e dê o traçador a "
+            "um objeto na aba \"Ed. Objetos\".");
+    return ConfirmDroppedPresenters(QStringLiteral("Traçadores sem uso"), text);
+}
+
 bool TLayerTools::SaveLayer(TGlobeLayer& layer)
 {
+    if (!AcceptDroppedPresenters(layer))
+        return false;
     const QString file = SaveTarget(layer);
     if (file.isEmpty())
         return false;
@@ -308,8 +372,9 @@ bool TLayerTools::SaveLayer(TGlobeLayer& layer)
     try {
         SaveLayerFile(layer, file);
     } catch (const std::exception& e) {
-        ShowError(&m_form, QStringLiteral("O layer ") + fromCp1252(layer.Name())
-                + QStringLiteral(" não foi salvo em ") + file + QStringLiteral(":\n") + ErrorText(e));
+        ShowError(&m_form,
+            QStringLiteral("O layer ") + fromCp1252(layer.Name()) + QStringLiteral(" não foi salvo em ")
+                + file + QStringLiteral(":\n") + ErrorText(e));
         return false;
     }
     // The layer's objects are now those of the new file.
@@ -565,8 +630,10 @@ void TLayerTools::DragMove(const QPoint& globalAt)
     }
     QWidget* layers = m_form.GridLayers->viewport();
     const bool overLayers = layers->rect().contains(layers->mapFromGlobal(globalAt));
-    const bool overBin = m_form.ImageLataLixoV->rect().contains(m_form.ImageLataLixoV->mapFromGlobal(globalAt));
-    const bool accepted = (overLayers && GridLayersDragOver(m_form.GridObjetos, layers->mapFromGlobal(globalAt)))
+    const bool overBin
+        = m_form.ImageLataLixoV->rect().contains(m_form.ImageLataLixoV->mapFromGlobal(globalAt));
+    const bool accepted
+        = (overLayers && GridLayersDragOver(m_form.GridObjetos, layers->mapFromGlobal(globalAt)))
         || (overBin && ImageLataLixoVDragOver(m_form.GridObjetos));
     if (!overBin)
         ShowBin(false);
@@ -636,7 +703,8 @@ void TLayerTools::ImageLataLixoVDragDrop(const QObject* source)
     }
     // A slip of the hand must not cost an object.
     const int count = 1;
-    if (QMessageBox::question(&m_form, QStringLiteral("Brumex"), QStringLiteral("Excluir %1 objetos?").arg(count))
+    if (QMessageBox::question(
+            &m_form, QStringLiteral("Brumex"), QStringLiteral("Excluir %1 objetos?").arg(count))
         != QMessageBox::Yes) {
         ShowBin(false);
         return;
@@ -697,8 +765,8 @@ void TLayerTools::GloboObjectSelectChange(TGlobeObject* object)
         m_form.GridObjetos->SetRow(object->ObjectIndex);
     }
     const bool world = layer && fromCp1252(layer->Name()).toUpper().contains(QLatin1String("WORLD"));
-    Globe().SelectedBrushValue
-        = QBrush(world ? ToQColor(PresenterFill(layer->FindPresenter(object->PresenterID()))) : QColor(255, 255, 0));
+    Globe().SelectedBrushValue = QBrush(
+        world ? ToQColor(PresenterFill(layer->FindPresenter(object->PresenterID()))) : QColor(255, 255, 0));
     ShowWaypointPanel(layer);
     if (object->Title == "Lapis")
         Globe().LayerStore()->SelectObject(nullptr);

@@ -10,6 +10,7 @@
 #include "app/GlobeSetup.h"
 #include "app/LayerTools.h"
 #include "app/PanelEdObjetos.h"
+#include "app/PresenterChoice.h"
 #include "app/StringGrid.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +43,8 @@
 
 namespace {
 
-const QString HINT_PICK = QStringLiteral("Indique com o cursor a nova posição desejada. Shift+Click = Cancela");
+const QString HINT_PICK
+    = QStringLiteral("Indique com o cursor a nova posição desejada. Shift+Click = Cancela");
 const QString CAPTION_DELETE = QStringLiteral("Exclusão inválida");
 const QString ONE_CHAIN = QStringLiteral("Objeto tem apenas uma cadeia");
 // The up-down controls' own position restarts from 0 beyond this.
@@ -101,7 +104,9 @@ TPanelEdObjetos& TObjectEditor::Panel() const
 void TObjectEditor::Connect()
 {
     TPanelEdObjetos& p = Panel();
+    m_presenterChoice = std::make_unique<TPresenterChoice>(*p.CBPresenter, *p.ImgPresenter);
     connect(p.EdNomeObj, &QLineEdit::textEdited, this, &TObjectEditor::EdNomeObjChange);
+    connect(p.CBPresenter, &QComboBox::activated, this, &TObjectEditor::CBPresenterChange);
     connect(p.BtCentrObjOK, &QPushButton::clicked, this, &TObjectEditor::BtCentrObjOKClick);
     connect(p.BtCentrObj, &QToolButton::clicked, this, &TObjectEditor::BtCentrObjClick);
     connect(p.ObjCentrSobDes, &TUpDown::Click, this, &TObjectEditor::ObjCentrSobDesClick);
@@ -125,22 +130,26 @@ void TObjectEditor::Connect()
         connect(action, &QAction::triggered, this, handler);
     connect(p.PopupGridPontos, &QMenu::aboutToShow, this,
         [&p] { p.IncluirCadeia1->setEnabled(Vars.ChainClipboard && Vars.ChainClipboard->Count() > 0); });
-    for (auto [grid, menu] : { std::pair { p.GridChains, p.PopupGridChains }, { p.GridPontos, p.PopupGridPontos } }) {
-        connect(grid, &QWidget::customContextMenuRequested, menu, [grid, menu](const QPoint& at) {
-            menu->popup(grid->viewport()->mapToGlobal(at));
-        });
+    for (auto [grid, menu] :
+        { std::pair { p.GridChains, p.PopupGridChains }, { p.GridPontos, p.PopupGridPontos } }) {
+        connect(grid, &QWidget::customContextMenuRequested, menu,
+            [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
         grid->installEventFilter(this);
     }
     p.GridChains->OnClick = [this] { GridChainsClick(); };
     p.GridPontos->OnClick = [this] { GridPontosClick(); };
-    p.GridChains->OnDrawCell
-        = [this](QPainter& painter, int col, int row, const QRect& rect, bool) { DrawChainCell(painter, col, row, rect); };
-    p.GridPontos->OnDrawCell
-        = [this](QPainter& painter, int col, int row, const QRect& rect, bool) { DrawPointCell(painter, col, row, rect); };
-    p.GridPontos->OnGetEditText = [this](int col, int row) { return col == 0 ? QString() : PointCellText(col, row); };
+    p.GridChains->OnDrawCell = [this](QPainter& painter, int col, int row, const QRect& rect, bool) {
+        DrawChainCell(painter, col, row, rect);
+    };
+    p.GridPontos->OnDrawCell = [this](QPainter& painter, int col, int row, const QRect& rect, bool) {
+        DrawPointCell(painter, col, row, rect);
+    };
+    p.GridPontos->OnGetEditText
+        = [this](int col, int row) { return col == 0 ? QString() : PointCellText(col, row); };
     p.GridPontos->OnGetEditMask
         = [this](int col, int row) { return col == 0 ? QString() : CoordEditMask(PointCellText(col, row)); };
-    p.GridPontos->OnSetEditText = [this](int col, int row, const QString& text) { SetPointCell(col, row, text); };
+    p.GridPontos->OnSetEditText
+        = [this](int col, int row, const QString& text) { SetPointCell(col, row, text); };
     connect(m_form.NovoObjeto2, &QAction::triggered, this, &TObjectEditor::NovoObjeto2Click);
     connect(m_form.Novopolgono1, &QAction::triggered, this, &TObjectEditor::Novopolgono1Click);
     auto* undo = new QAction(QStringLiteral("Desfazer"), &m_form);
@@ -216,8 +225,9 @@ bool TObjectEditor::HasPoint(const TPlotTarget& target)
 
 TGeoPoint TObjectEditor::PointOf(const TPlotTarget& target)
 {
-    return HasPoint(target) ? dynamic_cast<TGeoDataObject&>(*target.Object).Chains.Chain(target.Chain).Point(target.Point)
-                            : TGeoPoint {};
+    return HasPoint(target)
+        ? dynamic_cast<TGeoDataObject&>(*target.Object).Chains.Chain(target.Chain).Point(target.Point)
+        : TGeoPoint {};
 }
 
 void TObjectEditor::SetPoint(const TPlotTarget& target, const TGeoPoint& point)
@@ -332,9 +342,10 @@ void TObjectEditor::ShowEditedObject()
         ShowCoordEditText(*p.EdCentrLon, CoordEditText(centroid.Long, patterns.Lon, 3));
         ShowCoordEditText(*p.EdCentrLat, CoordEditText(centroid.Lat, patterns.Lat, 2));
         Vars.EditedLayer = LayerOfObject(*m_form.Globo, *object);
-        p.LabelObjLayName->setText(
-            QStringLiteral("Layer= ") + (Vars.EditedLayer ? fromCp1252(Vars.EditedLayer->Name()) : QString()));
-        Vars.EditedPresenter = Vars.EditedLayer ? Vars.EditedLayer->FindPresenter(object->PresenterID()) : nullptr;
+        p.LabelObjLayName->setText(QStringLiteral("Layer= ")
+            + (Vars.EditedLayer ? fromCp1252(Vars.EditedLayer->Name()) : QString()));
+        Vars.EditedPresenter
+            = Vars.EditedLayer ? Vars.EditedLayer->FindPresenter(object->PresenterID()) : nullptr;
     } else {
         p.EdNomeObj->setText(QStringLiteral("-X-"));
         for (QLineEdit* edit : { p.EdCentrLon, p.EdCentrLat }) {
@@ -347,6 +358,8 @@ void TObjectEditor::ShowEditedObject()
     }
     for (QWidget* control : p.EditingControls())
         control->setEnabled(object);
+    if (m_presenterChoice)
+        m_presenterChoice->Show(object, Vars.EditedLayer);
     p.GridChains->Repaint();
     p.GridPontos->Repaint();
 }
@@ -358,15 +371,18 @@ void TObjectEditor::ObjectFreed(const TGlobeObject* object)
     // a plotting mode whose point went with the object ends.
     if (std::exchange(m_followFreed, true))
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_followFreed = false;
-        if (Vars.PointPlotMode && !Vars.PlotTarget.Object) {
-            m_form.ClickDispatcher->EndMode(Vars.PointPlotMode);
-            m_form.ClickDispatcher->ClearHint();
-        }
-        if (!Vars.EditedObject)
-            ClearObjectEditor();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_followFreed = false;
+            if (Vars.PointPlotMode && !Vars.PlotTarget.Object) {
+                m_form.ClickDispatcher->EndMode(Vars.PointPlotMode);
+                m_form.ClickDispatcher->ClearHint();
+            }
+            if (!Vars.EditedObject)
+                ClearObjectEditor();
+        },
+        Qt::QueuedConnection);
 }
 
 // --- Title and centroid ---------------------------------------------------------------
@@ -383,11 +399,24 @@ void TObjectEditor::EdNomeObjChange()
     m_form.GridObjetos->Repaint();
 }
 
+void TObjectEditor::CBPresenterChange(int row)
+{
+    if (!m_presenterChoice->Choose(row))
+        return;
+    m_form.Globo->Redraw();
+    // A point presenter makes the object a point object, and back.
+    ShowEditedObject();
+    FillGrids();
+    m_form.GridObjetos->Repaint();
+    m_form.GridLayers->Repaint();
+}
+
 bool TObjectEditor::ReadTypedPoint(const QString& lonText, const QString& latText, TGeoPoint& point)
 {
     if (NormaliseTypedPoint(ReadCoord(lonText, Vars.LonPattern), ReadCoord(latText, Vars.LatPattern), point))
         return true;
-    ShowMessage(QStringLiteral("Coordenada inválida"), QStringLiteral("A latitude deve estar entre 90° S e 90° N."));
+    ShowMessage(
+        QStringLiteral("Coordenada inválida"), QStringLiteral("A latitude deve estar entre 90° S e 90° N."));
     return false;
 }
 
@@ -503,7 +532,8 @@ QString TObjectEditor::PointCellText(int col, int row) const
     const TGeoPoint point = chain->Point(row);
     if (col == 0)
         return QString::number(row + 1);
-    return col == 1 ? CoordEditText(point.Long, Vars.LonPattern, 3) : CoordEditText(point.Lat, Vars.LatPattern, 2);
+    return col == 1 ? CoordEditText(point.Long, Vars.LonPattern, 3)
+                    : CoordEditText(point.Lat, Vars.LatPattern, 2);
 }
 
 void TObjectEditor::DrawPointCell(QPainter& painter, int col, int row, const QRect& rect)
@@ -741,8 +771,8 @@ void TObjectEditor::RebuildChain(TPointStore& chain, const std::function<int(int
     MoveLapisToCurrentPoint();
 }
 
-void TObjectEditor::RebuildCurrentChain(
-    const QString& caption, const QString& noPoints, const QString& onePoint, const std::function<int(int, int)>& source)
+void TObjectEditor::RebuildCurrentChain(const QString& caption, const QString& noPoints,
+    const QString& onePoint, const std::function<int(int, int)>& source)
 {
     TPointStore* chain = CurrentChain();
     if (!chain)
@@ -817,7 +847,8 @@ void TObjectEditor::CreateObject(bool polygon)
     m_form.GridLayers->Repaint();
     m_form.Globo->Redraw();
     QCoreApplication::processEvents();
-    ShowMessage(QStringLiteral("Novo Objeto"), QStringLiteral("Use o Mouse para posicionar o centro do Objeto"));
+    ShowMessage(
+        QStringLiteral("Novo Objeto"), QStringLiteral("Use o Mouse para posicionar o centro do Objeto"));
     if (Vars.EditedObject == object)
         StartClickMode(Vars.ObjectCentroidMode);
 }
@@ -900,8 +931,8 @@ void TObjectEditor::Remember()
 void TObjectEditor::Undo()
 {
     TGeoDataObject* object = Edited();
-    const auto found = std::find_if(
-        m_undo.rbegin(), m_undo.rend(), [object](const TUndoStep& step) { return object && step.Object == object; });
+    const auto found = std::find_if(m_undo.rbegin(), m_undo.rend(),
+        [object](const TUndoStep& step) { return object && step.Object == object; });
     if (found == m_undo.rend()) {
         m_form.LayerTools().RestoreFromBin();
         return;

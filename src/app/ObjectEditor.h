@@ -22,6 +22,7 @@ class TFormBrumex;
 class TGeoDataObject;
 class TGlobeObject;
 class TPanelEdObjetos;
+class TPresenterChoice;
 class TPointStore;
 
 class TObjectEditor : public QObject {
@@ -46,6 +47,8 @@ public:
 
     // Handlers of the panel's controls.
     void EdNomeObjChange();
+    // A presenter chosen for the object (and the selected objects).
+    void CBPresenterChange(int row);
     void BtCentrObjOKClick();
     void BtCentrObjClick();
     void ObjCentrSobDesClick(bool next);
@@ -151,6 +154,7 @@ private:
 
     TFormBrumex& m_form;
     std::deque<TUndoStep> m_undo;
+    std::unique_ptr<TPresenterChoice> m_presenterChoice;
     // The points grid cell being typed into (column, row).
     QPoint m_cellEdit { -1, -1 };
     // The panel is due to follow freed objects.
