@@ -105,8 +105,10 @@ TPanelEdObjetos::TPanelEdObjetos(QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Título"), this));
     layout->addWidget(EdNomeObj);
     layout->addWidget(LabelObjLayName);
-    layout->addLayout(presenter);
     layout->addWidget(centroid);
+    // Below the centroid: a waypoint's icon grid covers this row and the
+    // grids, and leaves the title and the centroid above it.
+    layout->addLayout(presenter);
     layout->addWidget(GridChains, 1);
     layout->addWidget(GridPontos, 2);
 }

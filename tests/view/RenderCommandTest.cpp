@@ -1,7 +1,7 @@
 // brumex-tool render, run as the user runs it: a world layer file or an
 // environment document drawn into a PNG of a given size and view.
-#include "common/TestPictures.h"
 #include "WorldOutline.h"
+#include "common/TestPictures.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
 #include "geo/GeoDataObject.h"
@@ -101,7 +101,7 @@ TEST_F(RenderCommandTest, WorldLayerOnEachModel)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "world.lyr" });
     int cached = 0;
     for (QDirIterator it(cache.path(), { "world.lyr.*.md" }, QDir::Files, QDirIterator::Subdirectories);
-        it.hasNext(); it.next())
+         it.hasNext(); it.next())
         ++cached;
     EXPECT_EQ(cached, 1);
 }
@@ -192,8 +192,9 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
     QByteArray random(4096, '\0');
     for (int i = 0; i < random.size(); ++i)
         random[i] = static_cast<char>((i * 7919) >> 3);
-    const QString notDrawable = ": não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster que o GDAL "
-                                "lê) nem um documento de ambiente (não tem o elemento <TGlobe>).";
+    const QString notDrawable
+        = ": não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster que o GDAL "
+          "lê) nem um documento de ambiente (não tem o elemento <TGlobe>).";
     const QString noLayer = ": o documento de ambiente não tem nenhum layer.";
     const QString noneOpened = ": nenhum layer do documento de ambiente pôde ser aberto.";
     const struct {
@@ -205,7 +206,8 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
         { write("vazio", ""), { notDrawable } },
         { write("SemLayers", "<TGlobe>\n <LayerStore>\n </LayerStore>\n</TGlobe>\n"), { noLayer } },
         { write("ZoomVazio", QByteArray(document).replace("ZoomMin=\"0\"", "ZoomMin=\"\"")),
-            { "aviso: documento de ambiente %1, layer 1 (" + world + "): o atributo ZoomMin vale '', que não é um número inteiro",
+            { "aviso: documento de ambiente %1, layer 1 (" + world
+                    + "): o atributo ZoomMin vale '', que não é um número inteiro",
                 noneOpened } },
         { write("SemClasse", QByteArray(document).replace("Class=\"TGlobeLYRReader\"", "Class=\"\"")),
             { "aviso: documento de ambiente %1, layer 1 (" + world
@@ -218,7 +220,8 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
         EXPECT_EQ(Run({ c.file, png }), 1);
         QStringList expected;
         for (const QString& line : c.lines)
-            expected << (line.startsWith("aviso") ? line.arg(c.file) : "brumex-tool render: " + c.file + line);
+            expected << (line.startsWith("aviso") ? line.arg(c.file)
+                                                  : "brumex-tool render: " + c.file + line);
         QStringList shown = errors.split('\n', Qt::SkipEmptyParts);
         shown.removeIf([](const QString& l) { return l.startsWith("QStandardPaths"); });
         EXPECT_EQ(shown, expected);
@@ -231,8 +234,14 @@ TEST_F(RenderCommandTest, ConvertNamesTheFileAndSaysWhyInPortuguese)
 {
     // An empty shapefile: file code, length in 16-bit words, version 1000, polygons.
     QByteArray header(100, '\0');
-    const auto putBE = [&](int at, quint32 v) { for (int k = 0; k < 4; ++k) header[at + k] = char(v >> (24 - 8 * k)); };
-    const auto putLE = [&](int at, quint32 v) { for (int k = 0; k < 4; ++k) header[at + k] = char(v >> (8 * k)); };
+    const auto putBE = [&](int at, quint32 v) {
+        for (int k = 0; k < 4; ++k)
+            header[at + k] = char(v >> (24 - 8 * k));
+    };
+    const auto putLE = [&](int at, quint32 v) {
+        for (int k = 0; k < 4; ++k)
+            header[at + k] = char(v >> (8 * k));
+    };
     putBE(0, 9994);
     putBE(24, 50);
     putLE(28, 1000);
@@ -305,7 +314,8 @@ TEST_F(RenderCommandTest, PictureThatDoesNotFitInMemory)
     for (const rlim_t megabytes : { 500, 600, 700 }) {
         SCOPED_TRACE(megabytes);
         EXPECT_EQ(Run({ world, png, "--size", "8192x8192" }, "render", megabytes << 20), 1);
-        EXPECT_TRUE(errors.endsWith("brumex-tool render: Not enough memory for a picture of 8192x8192 pixels\n"))
+        EXPECT_TRUE(
+            errors.endsWith("brumex-tool render: Not enough memory for a picture of 8192x8192 pixels\n"))
             << errors.toStdString();
         EXPECT_FALSE(QFile::exists(png));
     }
@@ -326,8 +336,9 @@ TEST_F(RenderCommandTest, ConvertTakesColourNames)
         EXPECT_TRUE(info.readAllStandardOutput().contains("pen clNavy style 0 width 1, brush clSilver"));
     }
     EXPECT_EQ(Run({ world, layer, "--outline", "marine" }, "convert"), 1);
-    EXPECT_TRUE(errors.endsWith("brumex-tool convert: --outline: 'marine' is not a colour (#RRGGBB, a name such "
-                                "as navy or clNavy, or $00BBGGRR)\n"))
+    EXPECT_TRUE(
+        errors.endsWith("brumex-tool convert: --outline: 'marine' is not a colour (#RRGGBB, a name such "
+                        "as navy or clNavy, or $00BBGGRR)\n"))
         << errors.toStdString();
 }
 
@@ -357,6 +368,40 @@ TEST_F(RenderCommandTest, GdalVectorFiles)
     const QString notAMap = WriteFile("notas.txt", "lista de compras\n");
     EXPECT_EQ(Run({ notAMap, png }), 1);
     EXPECT_TRUE(errors.contains("notas.txt: não é um mapa")) << errors.toStdString();
+}
+
+// info shows the first titles, of the column the option names by number or
+// name; MIF titles are values of the MID file, not its whole lines.
+TEST_F(RenderCommandTest, InfoShowsTheFirstTitlesOfTheChosenColumn)
+{
+    const QString data = QStringLiteral(BRUMEX_TEST_DATA "/naturalearth/");
+    for (const char* file : { "ne_50m_countries.mif", "ne_50m_countries.mid", "ne_110m_countries.shp",
+             "ne_110m_countries.shx", "ne_110m_countries.dbf" })
+        ASSERT_TRUE(QFile::copy(data + file, dir.path() + "/" + file));
+    const QString mif = dir.path() + "/ne_50m_countries.mif", shp = dir.path() + "/ne_110m_countries.shp";
+    const struct {
+        QStringList args;
+        QString titles;
+    } rows[] = {
+        { { mif, "--title-column", "name" },
+            "title: Zimbabwe\ntitle: Zambia\ntitle: Yemen\ntitle: Vietnam\ntitle: Venezuela\n" },
+        { { mif, "--title-column", "0" }, "title: 716\ntitle: 894\ntitle: 887\ntitle: 704\ntitle: 862\n" },
+        { { shp, "--title-column", "NAME" },
+            "title: Fiji\ntitle: Tanzania\ntitle: W. Sahara\ntitle: Canada\ntitle: United States of "
+            "America\n" },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        ASSERT_EQ(Run(r.args, "info"), 0) << errors.toStdString();
+        EXPECT_TRUE(output.endsWith(r.titles)) << output.toStdString();
+    }
+    EXPECT_EQ(Run({ shp, "--title-column", "nome" }, "info"), 1);
+    EXPECT_TRUE(errors.endsWith("ne_110m_countries.shp: não há coluna nome para os títulos (id, name)\n"))
+        << errors.toStdString();
+    EXPECT_EQ(Run({ world, "--title-column", "1" }, "info"), 1);
+    EXPECT_TRUE(
+        errors.contains("--title-column applies to shapefiles, MIF files and files read through GDAL"))
+        << errors.toStdString();
 }
 
 TEST_F(RenderCommandTest, GdalRasterCharts)
