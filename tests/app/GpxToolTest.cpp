@@ -164,7 +164,7 @@ TEST_F(GpxTool, ErrorsSayWhatIsWrong)
         QStringList args;
         const char* message;
     } cases[] = {
-        {{"import", File("bad.gpx"), File("keep.Wpt")}, "bad.gpx, line 1: "},
+        {{"import", File("bad.gpx"), File("keep.Wpt")}, "bad.gpx, linha 1: o documento acaba antes"},
         {{"import", File("none.gpx"), File("x.Wpt")}, "none.gpx: cannot read"},
         {{"import", File("bad.gpx"), File("x.txt")}, "not a waypoint file (.Wpt) or route file (.Rot)"},
         {{"export", File("none.Wpt"), File("x.gpx")}, "none.Wpt: no such file"},
