@@ -18,9 +18,9 @@
 #include "platform/Cp1252.h"
 #include "view/Colors.h"
 #include "view/GlobeLayer.h"
-#include "view/GlobeUtils.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobePresenterStore.h"
+#include "view/GlobeUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +49,8 @@ TColor ColorOption(const std::string& option, const std::string& text)
 {
     const auto refused = [&] {
         return std::invalid_argument(option + ": '" + Excerpt(text)
-            + "' is not a colour (#RRGGBB, a name such as navy or clNavy, or $00BBGGRR)");
+            + toCp1252(
+                QStringLiteral("' não é uma cor (#RRGGBB, um nome como navy ou clNavy, ou $00BBGGRR)")));
     };
     if (text.size() == 7 && text[0] == '#') {
         unsigned rgb = 0;
@@ -82,7 +83,7 @@ TOptions ParseOptions(const std::vector<std::string>& args, const char* usage)
         else if (arg == "--outline" && hasValue)
             options.outline = ColorOption(arg, args[++i]);
         else if (arg.starts_with("--"))
-            throw std::invalid_argument(std::string("usage: ") + usage);
+            throw std::invalid_argument(std::string("uso: ") + usage);
         else
             options.files.push_back(LibraryFileName(arg));
     }
@@ -106,8 +107,9 @@ std::unique_ptr<TGlobeFileReader> NewReader(TToolGlobe& globe, const std::string
         return std::make_unique<TGlobeLYRReader>(globe);
     if (ReaderClassForFile(file) == "TGdalVectorSource")
         return std::make_unique<TGdalVectorSource>(globe);
-    throw std::invalid_argument(
-        file + ": not a shapefile (.shp), MIF file (.mif), layer file (.lyr) or vector file GDAL reads");
+    throw std::invalid_argument(file
+        + toCp1252(QStringLiteral(": não é um shapefile (.shp), arquivo MIF (.mif), arquivo de layer (.lyr) "
+                                  "nem arquivo vetorial que o GDAL lê")));
 }
 
 // A dBASE column by its 0-based number or its name.
@@ -119,7 +121,8 @@ int32_t ColumnOf(const TGlobeSHPReader& reader, const std::string& column)
         return number;
     const int index = reader.Table() ? reader.Table()->FieldIndex(column) : -1;
     if (index < 0)
-        throw std::invalid_argument(reader.FileName() + ": the dBASE table has no column " + column);
+        throw std::invalid_argument(
+            reader.FileName() + toCp1252(QStringLiteral(": a tabela dBASE não tem a coluna ")) + column);
     return index;
 }
 
@@ -135,7 +138,8 @@ TGlobeLayer& OpenLayer(TToolGlobe& globe, const std::string& file, const TOption
         gdal->LayerName = options.layerName.value_or("");
         gdal->TitleField = options.titleColumn.value_or("");
     } else if (options.layerName) {
-        throw std::invalid_argument("--layer applies to files read through GDAL only");
+        throw std::invalid_argument(
+            toCp1252(QStringLiteral("--layer só vale para arquivos lidos pelo GDAL")));
     }
     reader->SetFileName(file);
     try {
@@ -145,11 +149,13 @@ TGlobeLayer& OpenLayer(TToolGlobe& globe, const std::string& file, const TOption
         throw EGlobeException(file + ": " + e.what());
     }
     if (!reader->Active())
-        throw std::runtime_error(file + ": no such file");
+        throw std::runtime_error(
+            file + toCp1252(QStringLiteral(": o arquivo não existe ou não pôde ser lido")));
     if (options.titleColumn && !gdal) {
         auto* shapes = dynamic_cast<TGlobeSHPReader*>(reader);
         if (!shapes)
-            throw std::invalid_argument("--title-column applies to shapefiles and files read through GDAL");
+            throw std::invalid_argument(toCp1252(
+                QStringLiteral("--title-column só vale para shapefiles e arquivos lidos pelo GDAL")));
         shapes->SetTitleColumn(ColumnOf(*shapes, *options.titleColumn));
     }
     return layer;
@@ -205,7 +211,7 @@ int Convert(const std::vector<std::string>& args)
 {
     const TOptions options = ParseOptions(args, ConvertUsage);
     if (options.files.size() != 2)
-        throw std::invalid_argument(std::string("usage: ") + ConvertUsage);
+        throw std::invalid_argument(std::string("uso: ") + ConvertUsage);
     TToolGlobe globe;
     TGlobeLayer& layer = OpenLayer(globe, options.files[0], options);
     const int dropped = DropHiddenObjects(layer.ObjectSource());
@@ -301,7 +307,8 @@ int ChartInfo(const std::string& file)
     std::printf("%s: %s\n", Shown(file).c_str(), chart->ClassName().c_str());
     std::printf("coordinate system: %s\n", Shown(place.coordinateSystem).c_str());
     std::printf("pixels: %dx%d, on the geographic grid %dx%d of %d x %d GlobeUnits\n", place.sourceWidth,
-        place.sourceHeight, place.width, place.height, chart->GlobeUnitsPerXPixel(), chart->GlobeUnitsPerYPixel());
+        place.sourceHeight, place.width, place.height, chart->GlobeUnitsPerXPixel(),
+        chart->GlobeUnitsPerYPixel());
     PrintMER(chart->GetMER());
     return 0;
 }
@@ -310,7 +317,7 @@ int Info(const std::vector<std::string>& args)
 {
     const TOptions options = ParseOptions(args, InfoUsage);
     if (options.files.size() != 1)
-        throw std::invalid_argument(std::string("usage: ") + InfoUsage);
+        throw std::invalid_argument(std::string("uso: ") + InfoUsage);
     if (IsGdalChartFile(options.files[0]))
         return ChartInfo(options.files[0]);
     TToolGlobe globe;

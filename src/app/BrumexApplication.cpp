@@ -1,9 +1,28 @@
 #include "app/BrumexApplication.h"
 
+#include "view/LoadFailureText.h"
+
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+
+namespace {
+
+// The library's messages are Windows-1252 English, put into Portuguese; the
+// program's own are Portuguese already, in UTF-8.
+QString ShownFailure(const char* what)
+{
+    const QByteArray bytes(what);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    return ascii || utf8.hasError() ? InPortuguese(what) : text;
+}
+
+} // namespace
 
 TBrumexApplication::TBrumexApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -36,7 +55,7 @@ bool TBrumexApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ReportFailure(QString::fromLocal8Bit(e.what()));
+        ReportFailure(ShownFailure(e.what()));
     } catch (...) {
         ReportFailure(QStringLiteral("Erro inesperado."));
     }

@@ -10,21 +10,21 @@
 #include "app/FormPresenters.h"
 #include "app/FormRotas.h"
 #include "app/GlobeSetup.h"
-#include "app/LayerTools.h"
+#include "app/GpsNavigation.h"
 #include "app/LayerRecovery.h"
-#include "app/PanelBasicosBMP.h"
-#include "app/PanelEdObjetos.h"
+#include "app/LayerTools.h"
 #include "app/MapTool.h"
 #include "app/ObjectEditor.h"
+#include "app/PanelBasicosBMP.h"
+#include "app/PanelEdObjetos.h"
 #include "app/RouteTool.h"
-#include "app/GpsNavigation.h"
 #include "app/SessionKeeper.h"
-#include "app/TrackJournal.h"
-#include "app/WaypointJournal.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
+#include "app/TrackJournal.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
+#include "app/WaypointJournal.h"
 #include "app/WaypointTool.h"
 #include "app/WindowPlacement.h"
 #include "geo/GlobeProjection.h"
@@ -42,29 +42,27 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QPainter>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QHeaderView>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -177,6 +175,7 @@ TFormBrumex::~TFormBrumex()
     qApp->removeEventFilter(this);
     // The globe goes with the window, and with it every object.
     Globo->OnLayerCreate = nullptr;
+    Globo->OnLayerObjectsChange = nullptr;
     Globo->OnRender = nullptr;
     Globo->OnObjectSelectChange = nullptr;
     // The tools go before the globe frees its objects.
@@ -243,7 +242,8 @@ void TFormBrumex::CreateMenu()
     QMenu* layers = arquivos->addMenu(QStringLiteral("Layers"));
     layers->addAction(QStringLiteral("Abrir"), AbrirLayer, &QAction::trigger);
     QMenu* trilha = arquivos->addMenu(QStringLiteral("Trilha"));
-    Named(trilha->addAction(QStringLiteral("Exportar (GPX)..."), this, [this] { Navigation->ExportarTrilhaClick(); }),
+    Named(trilha->addAction(
+              QStringLiteral("Exportar (GPX)..."), this, [this] { Navigation->ExportarTrilhaClick(); }),
         "ExportarTrilha");
     Named(trilha->addAction(QStringLiteral("Apagar"), this, [this] { Navigation->ApagarTrilhaClick(); }),
         "ApagarTrilha");
@@ -255,7 +255,8 @@ void TFormBrumex::CreateMenu()
 
     QMenu* rastreador = MenuBrumex->addMenu(QStringLiteral("Rastreador"));
     QAction* ativar = Named(rastreador->addAction(QStringLiteral("Ativar")), "Ativar1");
-    connect(ativar, &QAction::triggered, this, [this, ativar] { m_windows.FormRastr->Ativar1Click(*ativar); });
+    connect(
+        ativar, &QAction::triggered, this, [this, ativar] { m_windows.FormRastr->Ativar1Click(*ativar); });
     Named(rastreador->addAction(QStringLiteral("Mudar Rodovia"), this,
               [this] { m_windows.FormRastr->MudarTabeladeDados1Click(); }),
         "MudarTabeladeDados1");
@@ -264,17 +265,22 @@ void TFormBrumex::CreateMenu()
     QMenu* waypoints = MenuBrumex->addMenu(QStringLiteral("Waypoints"));
     Named(waypoints->addAction(QStringLiteral("Carregar"), this, [this] { WaypointTool->Carregar1Click(); }),
         "Carregar1");
-    Named(waypoints->addAction(QStringLiteral("Salvar"), this, [this] { WaypointTool->Salvar2Click(); }), "Salvar2");
-    Named(waypoints->addAction(QStringLiteral("Criar Waypoint"), this, [this] { WaypointTool->Novo2Click(); }),
+    Named(waypoints->addAction(QStringLiteral("Salvar"), this, [this] { WaypointTool->Salvar2Click(); }),
+        "Salvar2");
+    Named(
+        waypoints->addAction(QStringLiteral("Criar Waypoint"), this, [this] { WaypointTool->Novo2Click(); }),
         "Novo2");
 
     QMenu* rotas = MenuBrumex->addMenu(QStringLiteral("Rotas"));
-    Named(rotas->addAction(QStringLiteral("Carregar"), this, [this] { RouteTool->Carregar2Click(); }), "Carregar2");
+    Named(rotas->addAction(QStringLiteral("Carregar"), this, [this] { RouteTool->Carregar2Click(); }),
+        "Carregar2");
     Named(rotas->addAction(QStringLiteral("Salvar"), this, [this] { RouteTool->Salvar3Click(); }), "Salvar3");
     Named(rotas->addAction(QStringLiteral("Nova"), this, [this] { RouteTool->Nova2Click(); }), "Nova2");
-    Named(rotas->addAction(QStringLiteral("Ver"), this, [this] { RouteTool->VerRotas1Click(); }), "VerRotas1");
-    AtivarRota = Named(rotas->addAction(QStringLiteral("Ativar"), this, [this] { RouteTool->Ativar2Click(); }),
-        "AtivarRota");
+    Named(
+        rotas->addAction(QStringLiteral("Ver"), this, [this] { RouteTool->VerRotas1Click(); }), "VerRotas1");
+    AtivarRota
+        = Named(rotas->addAction(QStringLiteral("Ativar"), this, [this] { RouteTool->Ativar2Click(); }),
+            "AtivarRota");
     AtivarRota->setEnabled(false);
 }
 
@@ -567,7 +573,9 @@ void TFormBrumex::WireLayerTools()
         tools->GridObjetosDrawCell(p, col, row, rect);
     };
     Globo->OnLayerCreate = [tools](TGlobe4*, TGlobeLayer* layer) { tools->GloboLayerCreate(layer); };
-    Globo->OnObjectSelectChange = [tools](TGlobe4*, TGlobeObject* object) { tools->GloboObjectSelectChange(object); };
+    Globo->OnLayerObjectsChange = [tools](TGlobe4*, TGlobeLayer*) { tools->GloboLayerObjectsChange(); };
+    Globo->OnObjectSelectChange
+        = [tools](TGlobe4*, TGlobeObject* object) { tools->GloboObjectSelectChange(object); };
 }
 
 QWidget* TFormBrumex::CreateTabSheetCartas()
@@ -792,8 +800,8 @@ void TFormBrumex::CreateTools()
     GPS.SetClearDataOnNoComm(true);
     GPS.SetSpeedUnit(TSpeedUnit::suKm);
     GPS.SetDistanceUnit(TDistanceUnit::duKm);
-    GPS.OnMinGPSData = [this](TGPS* sender, bool warning, TDateTime time, double lat, double lon, double speed,
-                           double course, double mag) {
+    GPS.OnMinGPSData = [this](TGPS* sender, bool warning, TDateTime time, double lat, double lon,
+                           double speed, double course, double mag) {
         Navigation->GPSMinGPSData(sender, warning, time, lat, lon, speed, course, mag);
     };
 }

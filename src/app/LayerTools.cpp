@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -97,8 +98,9 @@ TLayerTools::TLayerTools(TFormBrumex& form)
             ? dialog.selectedFiles().constFirst()
             : QString();
     })
-    , ChooseFileLayer(
-          [&form](const QString& file, const QStringList& layers) { return AskForLayer(&form, file, layers); })
+    , ChooseFileLayer([&form](const QString& file, const QStringList& layers) {
+        return AskForLayer(&form, file, layers);
+    })
     , m_form(form)
     , m_closedBin(form.ImageLataLixoV->pixmap())
 {
@@ -207,7 +209,8 @@ void TLayerTools::MoveBelowSpecialLayers(TGlobeLayer& layer)
         layer.SetIndex(layer.Index() - 1);
 }
 
-QString TLayerTools::ChooseNewLayerFile(const QString& title, const QString& directory, const QString& suggested)
+QString TLayerTools::ChooseNewLayerFile(
+    const QString& title, const QString& directory, const QString& suggested)
 {
     QFileDialog& dialog = *m_form.SDBrumex;
     dialog.setWindowTitle(title);
@@ -243,8 +246,8 @@ bool TLayerTools::NameIsFree(const std::string& name, const TGlobeLayer* except)
 
 void TLayerTools::NovoLayer1Click()
 {
-    const QString file = ChooseNewLayerFile(
-        QStringLiteral("Nome do Layer"), m_form.ODBrumex->directory().path(), QStringLiteral("NovoLayer.Lyr"));
+    const QString file = ChooseNewLayerFile(QStringLiteral("Nome do Layer"),
+        m_form.ODBrumex->directory().path(), QStringLiteral("NovoLayer.Lyr"));
     if (file.isEmpty())
         return;
     const std::string name = toCp1252(QFileInfo(file).fileName());
@@ -285,15 +288,16 @@ QString TLayerTools::SaveTarget(const TGlobeLayer& layer)
     if (const QString file = LayerFileOf(layer); !file.isEmpty())
         return file;
     if (IsSpecialLayer(layer)) {
-        ShowError(&m_form, QStringLiteral("O layer ") + fromCp1252(layer.Name())
+        ShowError(&m_form,
+            QStringLiteral("O layer ") + fromCp1252(layer.Name())
                 + QStringLiteral(" não tem arquivo de origem"));
         return {};
     }
     // A shapefile or MIF file stays as it is: the layer becomes a layer file
     // the user names.
     const QFileInfo suggested(SuggestedLayerFile(layer));
-    const QString file = ChooseNewLayerFile(QStringLiteral("Salvar o layer ") + fromCp1252(layer.Name())
-            + QStringLiteral(" como"),
+    const QString file = ChooseNewLayerFile(
+        QStringLiteral("Salvar o layer ") + fromCp1252(layer.Name()) + QStringLiteral(" como"),
         suggested.fileName().isEmpty() ? TAppPaths::Resolve(Vars.DirLayers) : suggested.absolutePath(),
         suggested.fileName());
     return file.isEmpty() || !NameIsFree(toCp1252(QFileInfo(file).fileName()), &layer) ? QString() : file;
@@ -308,8 +312,9 @@ bool TLayerTools::SaveLayer(TGlobeLayer& layer)
     try {
         SaveLayerFile(layer, file);
     } catch (const std::exception& e) {
-        ShowError(&m_form, QStringLiteral("O layer ") + fromCp1252(layer.Name())
-                + QStringLiteral(" não foi salvo em ") + file + QStringLiteral(":\n") + ErrorText(e));
+        ShowError(&m_form,
+            QStringLiteral("O layer ") + fromCp1252(layer.Name()) + QStringLiteral(" não foi salvo em ")
+                + file + QStringLiteral(":\n") + ErrorText(e));
         return false;
     }
     // The layer's objects are now those of the new file.
@@ -436,9 +441,29 @@ void TLayerTools::ShowObjects()
 
 void TLayerTools::ObjectsChanged()
 {
+    ShowLayers();
     ShowObjects();
     if (TGlobeLayer* layer = CurrentLayer())
         ShowLayerData(*layer);
+    else {
+        m_form.LabQtObj->clear();
+        m_form.LabSelec->clear();
+    }
+    m_form.GridLayers->Repaint();
+    m_form.GridObjetos->Repaint();
+}
+
+void TLayerTools::FollowData()
+{
+    if (std::exchange(m_followData, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_followData = false;
+            ObjectsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void TLayerTools::ShowLayerData(TGlobeLayer& layer)
@@ -455,16 +480,8 @@ void TLayerTools::ShowWaypointPanel(const TGlobeLayer* layer)
 
 void TLayerTools::GridLayersClick()
 {
-    ShowLayers();
-    TGlobeLayer* layer = CurrentLayer();
-    ShowWaypointPanel(layer);
-    if (layer)
-        ShowLayerData(*layer);
-    else {
-        m_form.LabQtObj->clear();
-        m_form.LabSelec->clear();
-    }
-    ShowObjects();
+    ObjectsChanged();
+    ShowWaypointPanel(CurrentLayer());
     m_form.GridObjetosClick();
     if (TFormPresenters* presenters = m_form.Windows().FormPresenters)
         presenters->ShowPresenters();
@@ -565,8 +582,10 @@ void TLayerTools::DragMove(const QPoint& globalAt)
     }
     QWidget* layers = m_form.GridLayers->viewport();
     const bool overLayers = layers->rect().contains(layers->mapFromGlobal(globalAt));
-    const bool overBin = m_form.ImageLataLixoV->rect().contains(m_form.ImageLataLixoV->mapFromGlobal(globalAt));
-    const bool accepted = (overLayers && GridLayersDragOver(m_form.GridObjetos, layers->mapFromGlobal(globalAt)))
+    const bool overBin
+        = m_form.ImageLataLixoV->rect().contains(m_form.ImageLataLixoV->mapFromGlobal(globalAt));
+    const bool accepted
+        = (overLayers && GridLayersDragOver(m_form.GridObjetos, layers->mapFromGlobal(globalAt)))
         || (overBin && ImageLataLixoVDragOver(m_form.GridObjetos));
     if (!overBin)
         ShowBin(false);
@@ -636,7 +655,8 @@ void TLayerTools::ImageLataLixoVDragDrop(const QObject* source)
     }
     // A slip of the hand must not cost an object.
     const int count = 1;
-    if (QMessageBox::question(&m_form, QStringLiteral("Brumex"), QStringLiteral("Excluir %1 objetos?").arg(count))
+    if (QMessageBox::question(
+            &m_form, QStringLiteral("Brumex"), QStringLiteral("Excluir %1 objetos?").arg(count))
         != QMessageBox::Yes) {
         ShowBin(false);
         return;
@@ -683,9 +703,16 @@ void TLayerTools::GloboLayerCreate(TGlobeLayer*)
     ShowLayers();
 }
 
+void TLayerTools::GloboLayerObjectsChange()
+{
+    FollowData();
+}
+
 void TLayerTools::GloboObjectSelectChange(TGlobeObject* object)
 {
-    // Deselections need no answer: the grids follow what is selected.
+    // The selection count follows every change; the grids follow what is
+    // selected.
+    FollowData();
     if (!object || !object->Selected())
         return;
     TGlobeLayer* layer = LayerOfObject(Globe(), *object);
@@ -697,8 +724,8 @@ void TLayerTools::GloboObjectSelectChange(TGlobeObject* object)
         m_form.GridObjetos->SetRow(object->ObjectIndex);
     }
     const bool world = layer && fromCp1252(layer->Name()).toUpper().contains(QLatin1String("WORLD"));
-    Globe().SelectedBrushValue
-        = QBrush(world ? ToQColor(PresenterFill(layer->FindPresenter(object->PresenterID()))) : QColor(255, 255, 0));
+    Globe().SelectedBrushValue = QBrush(
+        world ? ToQColor(PresenterFill(layer->FindPresenter(object->PresenterID()))) : QColor(255, 255, 0));
     ShowWaypointPanel(layer);
     if (object->Title == "Lapis")
         Globe().LayerStore()->SelectObject(nullptr);

@@ -11,6 +11,7 @@
 #include "app/LayerTools.h"
 #include "app/PanelEdObjetos.h"
 #include "app/StringGrid.h"
+#include "app/TypedValues.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
 #include "geo/BitmapObject.h"
@@ -41,7 +42,8 @@
 
 namespace {
 
-const QString HINT_PICK = QStringLiteral("Indique com o cursor a nova posição desejada. Shift+Click = Cancela");
+const QString HINT_PICK
+    = QStringLiteral("Indique com o cursor a nova posição desejada. Shift+Click = Cancela");
 const QString CAPTION_DELETE = QStringLiteral("Exclusão inválida");
 const QString ONE_CHAIN = QStringLiteral("Objeto tem apenas uma cadeia");
 // The up-down controls' own position restarts from 0 beyond this.
@@ -61,14 +63,6 @@ int32_t Midpoint(int32_t a, int32_t b)
 }
 
 } // namespace
-
-bool NormaliseTypedPoint(int64_t longitude, int64_t latitude, TGeoPoint& point)
-{
-    if (latitude < -GU_90_DEGREE || latitude > GU_90_DEGREE)
-        return false;
-    point = TGeoPoint { NormalizeLong(longitude), static_cast<int32_t>(latitude), 0 };
-    return true;
-}
 
 // The edited object before one change, and where the grids stood.
 struct TObjectEditor::TUndoStep {
@@ -125,22 +119,31 @@ void TObjectEditor::Connect()
         connect(action, &QAction::triggered, this, handler);
     connect(p.PopupGridPontos, &QMenu::aboutToShow, this,
         [&p] { p.IncluirCadeia1->setEnabled(Vars.ChainClipboard && Vars.ChainClipboard->Count() > 0); });
-    for (auto [grid, menu] : { std::pair { p.GridChains, p.PopupGridChains }, { p.GridPontos, p.PopupGridPontos } }) {
-        connect(grid, &QWidget::customContextMenuRequested, menu, [grid, menu](const QPoint& at) {
-            menu->popup(grid->viewport()->mapToGlobal(at));
-        });
+    for (auto [grid, menu] :
+        { std::pair { p.GridChains, p.PopupGridChains }, { p.GridPontos, p.PopupGridPontos } }) {
+        connect(grid, &QWidget::customContextMenuRequested, menu,
+            [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
         grid->installEventFilter(this);
     }
     p.GridChains->OnClick = [this] { GridChainsClick(); };
     p.GridPontos->OnClick = [this] { GridPontosClick(); };
-    p.GridChains->OnDrawCell
-        = [this](QPainter& painter, int col, int row, const QRect& rect, bool) { DrawChainCell(painter, col, row, rect); };
-    p.GridPontos->OnDrawCell
-        = [this](QPainter& painter, int col, int row, const QRect& rect, bool) { DrawPointCell(painter, col, row, rect); };
-    p.GridPontos->OnGetEditText = [this](int col, int row) { return col == 0 ? QString() : PointCellText(col, row); };
+    p.GridChains->OnDrawCell = [this](QPainter& painter, int col, int row, const QRect& rect, bool) {
+        DrawChainCell(painter, col, row, rect);
+    };
+    p.GridPontos->OnDrawCell = [this](QPainter& painter, int col, int row, const QRect& rect, bool) {
+        DrawPointCell(painter, col, row, rect);
+    };
+    p.GridPontos->OnGetEditText = [this](int col, int row) {
+        // A new editor: its keys make one undo step of their own.
+        m_cellEdit = QPoint(-1, -1);
+        return col == 0 ? QString() : PointCellText(col, row);
+    };
     p.GridPontos->OnGetEditMask
         = [this](int col, int row) { return col == 0 ? QString() : CoordEditMask(PointCellText(col, row)); };
-    p.GridPontos->OnSetEditText = [this](int col, int row, const QString& text) { SetPointCell(col, row, text); };
+    p.GridPontos->OnSetEditText
+        = [this](int col, int row, const QString& text) { SetPointCell(col, row, text); };
+    p.GridPontos->OnEndEditText
+        = [this](int col, int row, const QString& text) { EndPointCell(col, row, text); };
     connect(m_form.NovoObjeto2, &QAction::triggered, this, &TObjectEditor::NovoObjeto2Click);
     connect(m_form.Novopolgono1, &QAction::triggered, this, &TObjectEditor::Novopolgono1Click);
     auto* undo = new QAction(QStringLiteral("Desfazer"), &m_form);
@@ -216,8 +219,9 @@ bool TObjectEditor::HasPoint(const TPlotTarget& target)
 
 TGeoPoint TObjectEditor::PointOf(const TPlotTarget& target)
 {
-    return HasPoint(target) ? dynamic_cast<TGeoDataObject&>(*target.Object).Chains.Chain(target.Chain).Point(target.Point)
-                            : TGeoPoint {};
+    return HasPoint(target)
+        ? dynamic_cast<TGeoDataObject&>(*target.Object).Chains.Chain(target.Chain).Point(target.Point)
+        : TGeoPoint {};
 }
 
 void TObjectEditor::SetPoint(const TPlotTarget& target, const TGeoPoint& point)
@@ -229,7 +233,7 @@ void TObjectEditor::SetPoint(const TPlotTarget& target, const TGeoPoint& point)
     if (edited)
         Remember();
     object.Chains.Chain(target.Chain).SetPoint(target.Point, point);
-    Redraw(object);
+    PointsChanged(object);
     QCoreApplication::processEvents();
     MoveLapisToPoint(target);
     if (edited)
@@ -254,6 +258,29 @@ void TObjectEditor::Redraw(TGlobeObject& object)
 {
     object.Changed();
     m_form.Globo->Redraw();
+    // The panel follows every change of the edited object: the point counts
+    // of the chains, the rows of the points and the centroid.
+    if (&object == Vars.EditedObject) {
+        FillGrids();
+        ShowCentroid();
+    }
+}
+
+void TObjectEditor::PointsChanged(TGlobeObject& object)
+{
+    // Points moved, came or went: the centroid is the chains' own again.
+    auto* data = dynamic_cast<TGeoDataObject*>(&object);
+    if (data && data->Chains.Count() > 0 && data->Chains.Chain(0).Count() > 0)
+        data->TGlobeObject::SetCentroid(data->Chains.Centroid());
+    Redraw(object);
+}
+
+void TObjectEditor::ShowCentroid()
+{
+    const TCoordPatterns patterns = EditPatterns();
+    const TGeoPoint centroid = Vars.EditedObject->GetCentroid();
+    ShowCoordEditText(*Panel().EdCentrLon, CoordEditText(centroid.Long, patterns.Lon, 3));
+    ShowCoordEditText(*Panel().EdCentrLat, CoordEditText(centroid.Lat, patterns.Lat, 2));
 }
 
 // --- Object selection -----------------------------------------------------------------
@@ -323,18 +350,18 @@ void TObjectEditor::ShowEditedObject()
 {
     if (Vars.PointPlotMode && m_form.ClickDispatcher->Cursor() == Qt::CrossCursor)
         return;
-    const TCoordPatterns patterns = EditPatterns();
+    // The patterns follow the format setting also with no object edited.
+    EditPatterns();
     TPanelEdObjetos& p = Panel();
     TGlobeObject* object = Vars.EditedObject;
     if (object) {
         p.EdNomeObj->setText(fromCp1252(object->Title));
-        const TGeoPoint centroid = object->GetCentroid();
-        ShowCoordEditText(*p.EdCentrLon, CoordEditText(centroid.Long, patterns.Lon, 3));
-        ShowCoordEditText(*p.EdCentrLat, CoordEditText(centroid.Lat, patterns.Lat, 2));
+        ShowCentroid();
         Vars.EditedLayer = LayerOfObject(*m_form.Globo, *object);
-        p.LabelObjLayName->setText(
-            QStringLiteral("Layer= ") + (Vars.EditedLayer ? fromCp1252(Vars.EditedLayer->Name()) : QString()));
-        Vars.EditedPresenter = Vars.EditedLayer ? Vars.EditedLayer->FindPresenter(object->PresenterID()) : nullptr;
+        p.LabelObjLayName->setText(QStringLiteral("Layer= ")
+            + (Vars.EditedLayer ? fromCp1252(Vars.EditedLayer->Name()) : QString()));
+        Vars.EditedPresenter
+            = Vars.EditedLayer ? Vars.EditedLayer->FindPresenter(object->PresenterID()) : nullptr;
     } else {
         p.EdNomeObj->setText(QStringLiteral("-X-"));
         for (QLineEdit* edit : { p.EdCentrLon, p.EdCentrLat }) {
@@ -358,15 +385,18 @@ void TObjectEditor::ObjectFreed(const TGlobeObject* object)
     // a plotting mode whose point went with the object ends.
     if (std::exchange(m_followFreed, true))
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_followFreed = false;
-        if (Vars.PointPlotMode && !Vars.PlotTarget.Object) {
-            m_form.ClickDispatcher->EndMode(Vars.PointPlotMode);
-            m_form.ClickDispatcher->ClearHint();
-        }
-        if (!Vars.EditedObject)
-            ClearObjectEditor();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_followFreed = false;
+            if (Vars.PointPlotMode && !Vars.PlotTarget.Object) {
+                m_form.ClickDispatcher->EndMode(Vars.PointPlotMode);
+                m_form.ClickDispatcher->ClearHint();
+            }
+            if (!Vars.EditedObject)
+                ClearObjectEditor();
+        },
+        Qt::QueuedConnection);
 }
 
 // --- Title and centroid ---------------------------------------------------------------
@@ -383,12 +413,9 @@ void TObjectEditor::EdNomeObjChange()
     m_form.GridObjetos->Repaint();
 }
 
-bool TObjectEditor::ReadTypedPoint(const QString& lonText, const QString& latText, TGeoPoint& point)
+QString TObjectEditor::PointPlace(const TPlotTarget& target)
 {
-    if (NormaliseTypedPoint(ReadCoord(lonText, Vars.LonPattern), ReadCoord(latText, Vars.LatPattern), point))
-        return true;
-    ShowMessage(QStringLiteral("Coordenada inválida"), QStringLiteral("A latitude deve estar entre 90° S e 90° N."));
-    return false;
+    return QStringLiteral("do ponto %1 da cadeia %2").arg(target.Point + 1).arg(target.Chain);
 }
 
 void TObjectEditor::MoveCentroid(TGeoDataObject& object, const TGeoPoint& centroid)
@@ -401,10 +428,15 @@ void TObjectEditor::MoveCentroid(TGeoDataObject& object, const TGeoPoint& centro
 void TObjectEditor::BtCentrObjOKClick()
 {
     TGeoDataObject* object = Edited();
-    TGeoPoint centroid;
-    if (!object || !ReadTypedPoint(Panel().EdCentrLon->text(), Panel().EdCentrLat->text(), centroid))
+    if (!object)
         return;
-    MoveCentroid(*object, centroid);
+    const TTyped<TGeoPoint> centroid
+        = TypedPoint(QStringLiteral("do centroide"), Panel().EdCentrLon->text(), Panel().EdCentrLat->text());
+    if (!centroid.Accepted()) {
+        ShowRefusal(&m_form, centroid.Refusal);
+        return;
+    }
+    MoveCentroid(*object, *centroid.Value);
     MarkLayerModified();
     ShowEditedObject();
 }
@@ -465,7 +497,7 @@ void TObjectEditor::Nudge(bool next, bool latitude)
     } else if (TPointStore* chain = CurrentChain()) {
         Remember();
         chain->Translate(dLong, dLat, 0);
-        Redraw(*object);
+        PointsChanged(*object);
     } else
         return;
     MarkLayerModified();
@@ -503,7 +535,8 @@ QString TObjectEditor::PointCellText(int col, int row) const
     const TGeoPoint point = chain->Point(row);
     if (col == 0)
         return QString::number(row + 1);
-    return col == 1 ? CoordEditText(point.Long, Vars.LonPattern, 3) : CoordEditText(point.Lat, Vars.LatPattern, 2);
+    return col == 1 ? CoordEditText(point.Long, Vars.LonPattern, 3)
+                    : CoordEditText(point.Lat, Vars.LatPattern, 2);
 }
 
 void TObjectEditor::DrawPointCell(QPainter& painter, int col, int row, const QRect& rect)
@@ -511,24 +544,51 @@ void TObjectEditor::DrawPointCell(QPainter& painter, int col, int row, const QRe
     TStringGrid::DrawCellText(painter, rect, PointCellText(col, row));
 }
 
+TTyped<int32_t> TObjectEditor::TypedCell(int col, int row, const QString& text) const
+{
+    const QString place = PointPlace({ Vars.EditedObject, Panel().GridChains->Row(), row });
+    return col == 1 ? TypedLongitude(QStringLiteral("Longitude ") + place, text, Vars.LonPattern)
+                    : TypedLatitude(QStringLiteral("Latitude ") + place, text, Vars.LatPattern);
+}
+
 void TObjectEditor::SetPointCell(int col, int row, const QString& text)
 {
     TPointStore* chain = CurrentChain();
     if (col == 0 || !chain || row < 0 || row >= chain->Count())
         return;
+    // Typing passes through impossible values: none is stored, and the
+    // finished edit refuses the one it ends on.
+    const TTyped<int32_t> typed = TypedCell(col, row, text);
+    if (!typed.Accepted())
+        return;
     TGeoPoint point = chain->Point(row);
-    if (col == 1)
-        point.Long = NormalizeLong(ReadCoord(text, Vars.LonPattern));
-    else
-        // Typing passes through impossible latitudes; none is stored.
-        point.Lat = std::clamp(ReadCoord(text, Vars.LatPattern), -GU_90_DEGREE, GU_90_DEGREE);
+    (col == 1 ? point.Long : point.Lat) = *typed.Value;
     // One undo step for all the keys typed into one cell.
     if (m_cellEdit != QPoint(col, row)) {
         Remember();
         m_cellEdit = QPoint(col, row);
+        m_cellBefore = chain->Point(row);
     }
     chain->SetPoint(row, point);
-    Redraw(*Vars.EditedObject);
+    PointsChanged(*Vars.EditedObject);
+}
+
+void TObjectEditor::EndPointCell(int col, int row, const QString& text)
+{
+    TPointStore* chain = CurrentChain();
+    if (col == 0 || !chain || row < 0 || row >= chain->Count())
+        return;
+    const TTyped<int32_t> typed = TypedCell(col, row, text);
+    if (typed.Accepted())
+        return;
+    // The point as it was before this cell was typed into.
+    if (m_cellEdit == QPoint(col, row)) {
+        chain->SetPoint(row, m_cellBefore);
+        PointsChanged(*Vars.EditedObject);
+        m_cellEdit = QPoint(-1, -1);
+    }
+    Panel().GridPontos->Repaint();
+    ShowRefusal(&m_form, typed.Refusal);
 }
 
 void TObjectEditor::GridChainsClick()
@@ -585,7 +645,7 @@ void TObjectEditor::Nova1Click()
     Panel().GridChains->SetRowCount(object->Chains.Count());
     Panel().GridChains->SetRow(object->Chains.Count() - 1);
     Panel().GridPontos->SetRowCount(1);
-    Redraw(*object);
+    PointsChanged(*object);
     MarkLayerModified();
 }
 
@@ -598,7 +658,7 @@ void TObjectEditor::DeleteCurrentChain()
     Panel().GridChains->SetRow(0);
     GridChainsClick();
     Panel().GridPontos->SetRow(0);
-    Redraw(object);
+    PointsChanged(object);
     MarkLayerModified();
 }
 
@@ -657,7 +717,7 @@ void TObjectEditor::InsertPoint(TPointStore& chain, int at, const TGeoPoint& poi
         chain.Insert(at, point);
     Panel().GridPontos->SetRowCount(chain.Count());
     Panel().GridPontos->SetRow(std::max(at, 0));
-    Redraw(*Vars.EditedObject);
+    PointsChanged(*Vars.EditedObject);
     MoveLapisToCurrentPoint();
 }
 
@@ -722,7 +782,7 @@ void TObjectEditor::ExcluirPonto1Click()
     Remember();
     chain->Delete(std::clamp(Panel().GridPontos->Row(), 0, n - 1));
     Panel().GridPontos->SetRowCount(chain->Count());
-    Redraw(*Vars.EditedObject);
+    PointsChanged(*Vars.EditedObject);
     MoveLapisToCurrentPoint();
     MarkLayerModified();
 }
@@ -735,14 +795,14 @@ void TObjectEditor::RebuildChain(TPointStore& chain, const std::function<int(int
     chain.SetCount(0);
     for (int i = 0; i < n; ++i)
         chain.Add(copy->Point(source(i, n)));
-    Redraw(*Vars.EditedObject);
+    PointsChanged(*Vars.EditedObject);
     MarkLayerModified();
     Panel().GridPontos->Repaint();
     MoveLapisToCurrentPoint();
 }
 
-void TObjectEditor::RebuildCurrentChain(
-    const QString& caption, const QString& noPoints, const QString& onePoint, const std::function<int(int, int)>& source)
+void TObjectEditor::RebuildCurrentChain(const QString& caption, const QString& noPoints,
+    const QString& onePoint, const std::function<int(int, int)>& source)
 {
     TPointStore* chain = CurrentChain();
     if (!chain)
@@ -817,7 +877,8 @@ void TObjectEditor::CreateObject(bool polygon)
     m_form.GridLayers->Repaint();
     m_form.Globo->Redraw();
     QCoreApplication::processEvents();
-    ShowMessage(QStringLiteral("Novo Objeto"), QStringLiteral("Use o Mouse para posicionar o centro do Objeto"));
+    ShowMessage(
+        QStringLiteral("Novo Objeto"), QStringLiteral("Use o Mouse para posicionar o centro do Objeto"));
     if (Vars.EditedObject == object)
         StartClickMode(Vars.ObjectCentroidMode);
 }
@@ -858,7 +919,7 @@ void TObjectEditor::PointPlotClick(bool ctrl)
     }
     Remember();
     object->Chains.Chain(target.Chain).SetPoint(target.Point, Vars.MousePosition);
-    Redraw(*object);
+    PointsChanged(*object);
     QCoreApplication::processEvents();
     m_form.Globo->unsetCursor();
     ShowEditedObject();
@@ -900,8 +961,8 @@ void TObjectEditor::Remember()
 void TObjectEditor::Undo()
 {
     TGeoDataObject* object = Edited();
-    const auto found = std::find_if(
-        m_undo.rbegin(), m_undo.rend(), [object](const TUndoStep& step) { return object && step.Object == object; });
+    const auto found = std::find_if(m_undo.rbegin(), m_undo.rend(),
+        [object](const TUndoStep& step) { return object && step.Object == object; });
     if (found == m_undo.rend()) {
         m_form.LayerTools().RestoreFromBin();
         return;

@@ -1,7 +1,7 @@
 // brumex-tool render, run as the user runs it: a world layer file or an
 // environment document drawn into a PNG of a given size and view.
-#include "common/TestPictures.h"
 #include "WorldOutline.h"
+#include "common/TestPictures.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
 #include "geo/GeoDataObject.h"
@@ -101,7 +101,7 @@ TEST_F(RenderCommandTest, WorldLayerOnEachModel)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "world.lyr" });
     int cached = 0;
     for (QDirIterator it(cache.path(), { "world.lyr.*.md" }, QDir::Files, QDirIterator::Subdirectories);
-        it.hasNext(); it.next())
+         it.hasNext(); it.next())
         ++cached;
     EXPECT_EQ(cached, 1);
 }
@@ -192,8 +192,9 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
     QByteArray random(4096, '\0');
     for (int i = 0; i < random.size(); ++i)
         random[i] = static_cast<char>((i * 7919) >> 3);
-    const QString notDrawable = ": não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster que o GDAL "
-                                "lê) nem um documento de ambiente (não tem o elemento <TGlobe>).";
+    const QString notDrawable
+        = ": não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster que o GDAL "
+          "lê) nem um documento de ambiente (não tem o elemento <TGlobe>).";
     const QString noLayer = ": o documento de ambiente não tem nenhum layer.";
     const QString noneOpened = ": nenhum layer do documento de ambiente pôde ser aberto.";
     const struct {
@@ -205,7 +206,8 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
         { write("vazio", ""), { notDrawable } },
         { write("SemLayers", "<TGlobe>\n <LayerStore>\n </LayerStore>\n</TGlobe>\n"), { noLayer } },
         { write("ZoomVazio", QByteArray(document).replace("ZoomMin=\"0\"", "ZoomMin=\"\"")),
-            { "aviso: documento de ambiente %1, layer 1 (" + world + "): o atributo ZoomMin vale '', que não é um número inteiro",
+            { "aviso: documento de ambiente %1, layer 1 (" + world
+                    + "): o atributo ZoomMin vale '', que não é um número inteiro",
                 noneOpened } },
         { write("SemClasse", QByteArray(document).replace("Class=\"TGlobeLYRReader\"", "Class=\"\"")),
             { "aviso: documento de ambiente %1, layer 1 (" + world
@@ -218,7 +220,8 @@ TEST_F(RenderCommandTest, RefusesWhatItCannotDraw)
         EXPECT_EQ(Run({ c.file, png }), 1);
         QStringList expected;
         for (const QString& line : c.lines)
-            expected << (line.startsWith("aviso") ? line.arg(c.file) : "brumex-tool render: " + c.file + line);
+            expected << (line.startsWith("aviso") ? line.arg(c.file)
+                                                  : "brumex-tool render: " + c.file + line);
         QStringList shown = errors.split('\n', Qt::SkipEmptyParts);
         shown.removeIf([](const QString& l) { return l.startsWith("QStandardPaths"); });
         EXPECT_EQ(shown, expected);
@@ -231,8 +234,14 @@ TEST_F(RenderCommandTest, ConvertNamesTheFileAndSaysWhyInPortuguese)
 {
     // An empty shapefile: file code, length in 16-bit words, version 1000, polygons.
     QByteArray header(100, '\0');
-    const auto putBE = [&](int at, quint32 v) { for (int k = 0; k < 4; ++k) header[at + k] = char(v >> (24 - 8 * k)); };
-    const auto putLE = [&](int at, quint32 v) { for (int k = 0; k < 4; ++k) header[at + k] = char(v >> (8 * k)); };
+    const auto putBE = [&](int at, quint32 v) {
+        for (int k = 0; k < 4; ++k)
+            header[at + k] = char(v >> (24 - 8 * k));
+    };
+    const auto putLE = [&](int at, quint32 v) {
+        for (int k = 0; k < 4; ++k)
+            header[at + k] = char(v >> (8 * k));
+    };
     putBE(0, 9994);
     putBE(24, 50);
     putLE(28, 1000);
@@ -278,12 +287,13 @@ TEST_F(RenderCommandTest, ImpossibleValues)
         { { "--rotation", "0,1e7,0", "--projection", "TMercatorPrj" }, 0, "" },
         { { "--scale", "1e308" }, 0, "" },
         { { "--scale", "4e-320" }, 0, "" },
-        { { "--rotation", "0,nan,0" }, 1, "brumex-tool render: --rotation: 'nan' is not a number\n" },
-        { { "--scale", "inf" }, 1, "brumex-tool render: --scale: 'inf' is not a number\n" },
+        { { "--rotation", "0,nan,0" }, 1, "brumex-tool render: --rotation: 'nan' não é um número\n" },
+        { { "--scale", "inf" }, 1, "brumex-tool render: --scale: 'inf' não é um número\n" },
         { { "--size", "20000x20000" }, 1,
-            "brumex-tool render: --size 20000x20000 is a picture of 400000000 pixels; at most 67108864 fit "
-            "(such as 8192x8192)\n" },
-        { { "--size", "1e10x1" }, 1, "brumex-tool render: --size must lie between 1x1 and 20000x20000\n" },
+            "brumex-tool render: --size 20000x20000 é uma figura de 400000000 pixels; cabem no máximo "
+            "67108864 "
+            "(como 8192x8192)\n" },
+        { { "--size", "1e10x1" }, 1, "brumex-tool render: --size deve ficar entre 1x1 e 20000x20000\n" },
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.options.join(' ').toStdString());
@@ -305,7 +315,8 @@ TEST_F(RenderCommandTest, PictureThatDoesNotFitInMemory)
     for (const rlim_t megabytes : { 500, 600, 700 }) {
         SCOPED_TRACE(megabytes);
         EXPECT_EQ(Run({ world, png, "--size", "8192x8192" }, "render", megabytes << 20), 1);
-        EXPECT_TRUE(errors.endsWith("brumex-tool render: Not enough memory for a picture of 8192x8192 pixels\n"))
+        EXPECT_TRUE(
+            errors.endsWith("brumex-tool render: não há memória para uma figura de 8192x8192 pixels\n"))
             << errors.toStdString();
         EXPECT_FALSE(QFile::exists(png));
     }
@@ -326,8 +337,9 @@ TEST_F(RenderCommandTest, ConvertTakesColourNames)
         EXPECT_TRUE(info.readAllStandardOutput().contains("pen clNavy style 0 width 1, brush clSilver"));
     }
     EXPECT_EQ(Run({ world, layer, "--outline", "marine" }, "convert"), 1);
-    EXPECT_TRUE(errors.endsWith("brumex-tool convert: --outline: 'marine' is not a colour (#RRGGBB, a name such "
-                                "as navy or clNavy, or $00BBGGRR)\n"))
+    EXPECT_TRUE(
+        errors.endsWith("brumex-tool convert: --outline: 'marine' não é uma cor (#RRGGBB, um nome como "
+                        "navy ou clNavy, ou $00BBGGRR)\n"))
         << errors.toStdString();
 }
 
