@@ -171,7 +171,7 @@ TBitmapObject* TChartTool::MostraCarta(const QString& fileName)
         return nullptr;
     GridCartasDrawCell();
     RedrawChart();
-    if (chart->TextureData().HasImage())
+    if (chart->TextureData().HasImage() || dynamic_cast<TGdalChartObject*>(chart))
         ZoomToBitmap(*m_form.Globo, *chart);
     return chart;
 }

@@ -14,7 +14,13 @@
 void InitialiseGdal()
 {
     static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
+    std::call_once(once, [] {
+        GDALAllRegister();
+        // GDAL keeps decoded raster blocks up to 5 % of the machine's memory;
+        // charts are read a tile at a time and keep their own tiles.
+        if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr))
+            GDALSetCacheMax64(int64_t { 64 } << 20);
+    });
 }
 
 TGdalErrorScope::TGdalErrorScope()
@@ -33,6 +39,11 @@ bool TGdalErrorScope::Failed() const
     return CPLGetLastErrorType() >= CE_Failure;
 }
 
+bool TGdalErrorScope::Warned() const
+{
+    return CPLGetLastErrorType() >= CE_Warning;
+}
+
 std::string TGdalErrorScope::Reason(const std::string& portuguese) const
 {
     const char* text = CPLGetLastErrorMsg();
@@ -46,7 +57,8 @@ std::string PortugueseText(const char* text)
 
 std::string CannotMessage(const std::string& action, const std::string& fileName, const std::string& reason)
 {
-    return PortugueseText("Não foi possível ") + PortugueseText(action.c_str()) + " " + fileName + ": " + reason;
+    return PortugueseText("Não foi possível ") + PortugueseText(action.c_str()) + " " + fileName + ": "
+        + reason;
 }
 
 std::string GdalPath(const std::string& fileName)
@@ -64,14 +76,19 @@ void TGdalDatasetCloser::operator()(GDALDataset* dataset) const
     GDALClose(dataset);
 }
 
-TGdalDatasetPtr OpenGdalDataset(const std::string& fileName, unsigned kind)
+TGdalDatasetPtr OpenGdalDataset(const std::string& fileName, unsigned kind, const char* const* openOptions)
 {
     InitialiseGdal();
     TGdalErrorScope errors;
-    TGdalDatasetPtr dataset(GDALDataset::Open(GdalPath(fileName).c_str(), kind | GDAL_OF_READONLY));
+    TGdalDatasetPtr dataset(
+        GDALDataset::Open(GdalPath(fileName).c_str(), kind | GDAL_OF_READONLY, nullptr, openOptions));
     if (!dataset)
-        throw EGlobeException(CannotMessage(
-            "abrir", fileName, errors.Reason(PortugueseText("arquivo danificado ou de formato que a GDAL não lê"))));
+        throw EGlobeException(CannotMessage("abrir", fileName,
+            errors.Reason(PortugueseText("arquivo danificado ou de formato que a GDAL não lê"))));
+    // Some drivers read the whole file while opening it (GML, OSM) and open
+    // what they could parse of a damaged one.
+    if (errors.Failed())
+        throw EGlobeException(CannotMessage("abrir", fileName, errors.Reason("arquivo danificado")));
     return dataset;
 }
 

@@ -23,6 +23,8 @@ public:
     TGdalErrorScope& operator=(const TGdalErrorScope&) = delete;
     // A failure was reported since the scope began.
     bool Failed() const;
+    // A warning or a failure was (GDAL remembers the last report only).
+    bool Warned() const;
     // The reason in Portuguese, followed by GDAL's own words when it gave
     // any: "arquivo danificado (GDAL: database disk image is malformed)".
     std::string Reason(const std::string& portuguese) const;
@@ -45,9 +47,11 @@ struct TGdalDatasetCloser {
 };
 using TGdalDatasetPtr = std::unique_ptr<GDALDataset, TGdalDatasetCloser>;
 
-// Opens the file read-only with the GDAL_OF_* kind given (vector or raster).
+// Opens the file read-only with the GDAL_OF_* kind given (vector or raster)
+// and the driver's open options ("NAME=VALUE", null-terminated) when given.
 // Raises EGlobeException "Não foi possível abrir <file>: <reason>".
-TGdalDatasetPtr OpenGdalDataset(const std::string& fileName, unsigned kind);
+TGdalDatasetPtr OpenGdalDataset(
+    const std::string& fileName, unsigned kind, const char* const* openOptions = nullptr);
 
 struct TTransformDeleter {
     void operator()(OGRCoordinateTransformation* transform) const;

@@ -19,8 +19,8 @@
 
 #include <functional>
 #include <limits>
-#include <typeinfo>
 #include <optional>
+#include <typeinfo>
 
 using enum TGlobeObjectState;
 
@@ -61,6 +61,15 @@ public:
 private:
     TLayeredGlobe& m_globe;
 };
+
+// GDAL finds a CSV file's coordinates only in columns of the names given.
+const char* const CSV_OPEN_OPTIONS[] = { "X_POSSIBLE_NAMES=x,lon,long,longitude,lng,lon_*,longitude_*",
+    "Y_POSSIBLE_NAMES=y,lat,latitude,lat_*,latitude_*", nullptr };
+
+bool IsCsvFile(const std::string& fileName)
+{
+    return QFileInfo(fromCp1252(fileName)).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -109,7 +118,7 @@ bool TGdalVectorSource::Open()
     if (name.empty() || !QFileInfo::exists(fromCp1252(name)))
         return false;
     try {
-        m_dataset = OpenGdalDataset(name, GDAL_OF_VECTOR);
+        m_dataset = OpenGdalDataset(name, GDAL_OF_VECTOR, IsCsvFile(name) ? CSV_OPEN_OPTIONS : nullptr);
         m_layerCount = m_dataset->GetLayerCount();
         m_layer = &ChooseLayer();
         const OGRSpatialReference* system = m_layer->GetSpatialRef();
@@ -153,7 +162,8 @@ void TGdalVectorSource::Release()
 OGRLayer& TGdalVectorSource::ChooseLayer()
 {
     if (m_layerCount == 0)
-        throw EGlobeException(CannotMessage("abrir", FileName(), PortugueseText("o arquivo não tem camadas vetoriais")));
+        throw EGlobeException(
+            CannotMessage("abrir", FileName(), PortugueseText("o arquivo não tem camadas vetoriais")));
     if (LayerName.empty())
         return FirstLayerWithFeatures();
     OGRLayer* layer = m_dataset->GetLayerByName(GdalPath(LayerName).c_str());
@@ -185,7 +195,8 @@ int TGdalVectorSource::ChooseTitleField() const
         const int index = fields.GetFieldIndex(GdalPath(TitleField).c_str());
         if (index < 0)
             throw EGlobeException(CannotMessage("abrir", FileName(),
-                "a camada " + FromGdalText(m_layer->GetName()) + PortugueseText(" não tem o atributo ") + TitleField));
+                "a camada " + FromGdalText(m_layer->GetName()) + PortugueseText(" não tem o atributo ")
+                    + TitleField));
         return index;
     }
     int prefixed = -1;
@@ -226,7 +237,9 @@ void TGdalVectorSource::ScanFeatures()
         m_scanned.reset();
         progress.Step(Count(), total);
     }
-    if (errors.Failed())
+    // A CSV coordinate that is no number is only a warning to GDAL; the
+    // object would silently lose its place.
+    if (errors.Failed() || (IsCsvFile(FileName()) && errors.Warned()))
         throw EGlobeException(CannotMessage("ler", FileName(), errors.Reason("arquivo danificado")));
     PlaceHiddenObjects(hidden);
 }
@@ -324,7 +337,7 @@ int32_t TGdalVectorSource::PresenterFor(const TGeoDataObject& object)
         return SourcePresenter<TPolygonPresenter>([](TPolygonPresenter& polygon) {
             polygon.PolyBrush.SetBrushAttributes(SAND, TGlobeBrushStyle::bsSolid);
         });
-    return SourcePresenter<TPolylinePresenter>([](TPolylinePresenter&) { });
+    return SourcePresenter<TPolylinePresenter>([](TPolylinePresenter&) {});
 }
 
 template <typename Presenter>

@@ -39,6 +39,8 @@ public:
 
 protected:
     TGlobeObject* NewInstance(TCustomObjectSource* source) const override;
+    // For a picture the object draws itself: the file it comes from.
+    void SetShownFileName(const std::string& name) { m_bmpFilename = name; }
 
 private:
     TTextureData m_texture;

@@ -56,6 +56,15 @@ protected:
         return copy;
     }
 
+    std::string Written(const std::string& name, const QByteArray& text)
+    {
+        const std::string file = Path(name);
+        QFile target(QString::fromStdString(file));
+        EXPECT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write(text);
+        return file;
+    }
+
     std::string OpenFailure(const std::string& name, const std::function<void(TGdalVectorSource&)>& configure)
     {
         try {
@@ -71,13 +80,21 @@ protected:
 
 // The same five features (a point, a line, a polygon with a hole, two
 // islands, one without geometry) in each format, the GeoPackage in UTM 23S
-// on SIRGAS 2000.
+// on SIRGAS 2000 and the FlatGeobuf in Web Mercator; FlatGeobuf keeps no
+// feature without geometry.
 TEST_F(GdalVectorSourceTest, EveryFormatGivesTheSameObjectsInLongitudeAndLatitude)
 {
-    for (const char* file : { "mapa.geojson", "mapa.gpkg", "mapa.kml" }) {
-        SCOPED_TRACE(file);
-        TGdalVectorSource& source = Open(Copy(file));
-        ASSERT_EQ(source.Count(), 5);
+    const struct {
+        const char* file;
+        int count;
+    } cases[] = { { "mapa.geojson", 5 }, { "mapa.gpkg", 5 }, { "mapa.kml", 5 }, { "mapa.gml", 5 },
+        { "mapa.fgb", 4 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (std::string(c.file) == "mapa.gml")
+            Copy("mapa.xsd");
+        TGdalVectorSource& source = Open(Copy(c.file));
+        ASSERT_EQ(source.Count(), c.count);
         EXPECT_EQ(Object(source, 0).Chains.Count(), 0);
         ExpectAt(Object(source, 0).GetCentroid(), -43.1729, -22.9068);
         EXPECT_EQ(Object(source, 0).Title, "Rio de Janeiro");
@@ -99,12 +116,53 @@ TEST_F(GdalVectorSourceTest, EveryFormatGivesTheSameObjectsInLongitudeAndLatitud
         ASSERT_EQ(islands.Chains.Count(), 2) << "one chain per island";
         ExpectAt(islands.Chains.Chain(1).Point(0), -45.4, -23.9);
 
-        EXPECT_TRUE(source.GetObjectState(4).contains(osHidden)) << "no geometry";
+        if (c.count == 5) {
+            EXPECT_TRUE(source.GetObjectState(4).contains(osHidden)) << "no geometry";
+        }
         const TMER extent = source.GetSourceMER();
         EXPECT_NEAR(extent.Left, -46.6 * GU_DEGREE, 2);
         EXPECT_NEAR(extent.Bottom, -23.9 * GU_DEGREE, 2) << "the hidden object leaves the extent alone";
         EXPECT_NEAR(int64_t { extent.Bottom } + extent.Height, -22.65 * GU_DEGREE, 2);
     }
+}
+
+// Coordinates in columns named for them, as ogrinfo -oo X_POSSIBLE_NAMES=...
+// reads them.
+TEST_F(GdalVectorSourceTest, CsvRowsArePointsAtTheirCoordinateColumns)
+{
+    TGdalVectorSource& source = Open(Copy("portos.csv"));
+    ASSERT_EQ(source.Count(), 3);
+    EXPECT_EQ(Object(source, 1).Title, "Porto de Santos");
+    EXPECT_EQ(Object(source, 1).Chains.Count(), 0);
+    ExpectAt(Object(source, 1).GetCentroid(), -46.3, -23.96);
+    ExpectAt(Object(source, 2).GetCentroid(), -43.84, -22.93);
+    EXPECT_EQ(Object(source, 2).Title, toCp1252(QStringLiteral("Porto de Itaguaí")));
+}
+
+// GDAL's OSM driver gives a file's nodes, ways and areas as layers of their
+// own, as ogrinfo lists them.
+TEST_F(GdalVectorSourceTest, OpenStreetMapNodesWaysAndAreasAreLayers)
+{
+    const std::string file = Copy("ilha.osm");
+    TGdalVectorSource& points = Open(file);
+    EXPECT_EQ(points.Name, "ilha.osm:points") << "the first layer with features";
+    ASSERT_EQ(points.Count(), 1);
+    EXPECT_EQ(Object(points, 0).Title, "Farol da Ilha Fiscal");
+    ExpectAt(Object(points, 0).GetCentroid(), -43.1729, -22.9068);
+
+    TGdalVectorSource& lines = Open(file, [](TGdalVectorSource& s) { s.LayerName = "lines"; });
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(Object(lines, 0).Title, "Avenida Rio Branco");
+    ASSERT_EQ(Object(lines, 0).Chains.Chain(0).Count(), 3);
+    ExpectAt(Object(lines, 0).Chains.Chain(0).Point(2), -43.17, -22.92);
+
+    TGdalVectorSource& areas = Open(file, [](TGdalVectorSource& s) { s.LayerName = "multipolygons"; });
+    ASSERT_EQ(areas.Count(), 1);
+    TGeoDataObject& island = Object(areas, 0);
+    EXPECT_EQ(island.Title, "Ilha Fiscal");
+    EXPECT_TRUE(island.Closed());
+    ASSERT_EQ(island.Chains.Count(), 1);
+    ExpectAt(island.Chains.Chain(0).Point(2), -43.163, -22.899);
 }
 
 TEST_F(GdalVectorSourceTest, GpxTrackIsOneObjectWithASegmentPerChain)
@@ -174,6 +232,11 @@ TEST_F(GdalVectorSourceTest, UnreadableFilesGiveAMessageNamingFileAndReason)
         { Truncated("mapa.gpkg", 0.3), "", "", "arquivo danificado" },
         { Truncated("mapa.kml", 0.5), "", "", "arquivo danificado" },
         { Truncated("trilha.gpx", 0.5), "", "", "arquivo danificado" },
+        { Truncated("mapa.fgb", 0.3), "", "", "arquivo danificado" },
+        { Truncated("mapa.gml", 0.5), "", "", "arquivo danificado" },
+        { Truncated("ilha.osm", 0.7), "", "", "arquivo danificado" },
+        { Written("coordenada.csv", "nome,longitude,latitude\nA,-43.1,-22.9\nB,43 W,-22.8\n"), "", "",
+            "arquivo danificado" },
         { Copy("mapa.gpkg"), "rios", "", "o arquivo não tem a camada rios" },
         { Copy("mapa.geojson"), "", "altura", "a camada mapa não tem o atributo altura" },
     };

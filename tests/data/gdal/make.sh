@@ -36,3 +36,22 @@ VRT
 gdal_translate -q -co COMPRESS=DEFLATE paleta.vrt paleta.tif
 rm -f paleta.vrt indices.tif
 gdal_translate -q -of PNG -co WORLDFILE=YES utm.tif carta.png
+
+# More vector formats: FlatGeobuf (in Web Mercator, in the source's order:
+# no spatial index; it keeps no feature without geometry) and GML (with its .xsd) by ogr2ogr. The CSV of ports and
+# the OpenStreetMap file are hand-written: GDAL's OSM driver only reads.
+rm -f mapa.fgb mapa.gml mapa.xsd
+ogr2ogr -f FlatGeobuf -lco SPATIAL_INDEX=NO -t_srs EPSG:3857 mapa.fgb mapa.geojson
+ogr2ogr -f GML mapa.gml mapa.geojson
+
+# A nautical chart: GDAL's BSB driver only reads, so kap.py writes one by
+# the format's published layout; gdalinfo and gdallocationinfo check it.
+python3 kap.py carta.kap
+gdalinfo carta.kap > /dev/null
+
+# A chart of several pyramid levels (1200 x 900 pixels of 40 m in UTM 23S),
+# the features burnt in red.
+rm -f grande.tif
+gdal_create -of GTiff -ot Byte -outsize 1200 900 -bands 3 -burn 230 -burn 240 -burn 250 \
+  -a_srs EPSG:31983 -a_ullr 660000 7480000 708000 7444000 -co COMPRESS=DEFLATE grande.tif
+gdal_rasterize -q -b 1 -b 2 -b 3 -burn 200 -burn 60 -burn 40 -l feicoes mapa.gpkg grande.tif
