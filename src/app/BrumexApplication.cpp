@@ -4,25 +4,8 @@
 
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QStringDecoder>
-#include <algorithm>
 #include <cstdio>
 #include <exception>
-
-namespace {
-
-// The library's messages are Windows-1252 English, put into Portuguese; the
-// program's own are Portuguese already, in UTF-8.
-QString ShownFailure(const char* what)
-{
-    const QByteArray bytes(what);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
-    return ascii || utf8.hasError() ? InPortuguese(what) : text;
-}
-
-} // namespace
 
 TBrumexApplication::TBrumexApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -55,7 +38,7 @@ bool TBrumexApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ReportFailure(ShownFailure(e.what()));
+        ReportFailure(FailureText(e.what()));
     } catch (...) {
         ReportFailure(QStringLiteral("Erro inesperado."));
     }

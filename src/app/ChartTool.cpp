@@ -241,7 +241,7 @@ void TChartTool::LoadChartBitmap(TBitmapObject& chart, const QString& chartFile,
             chart.SetBMPFilename(toCp1252(path));
         } catch (const std::exception& e) {
             problem = QStringLiteral("A imagem da carta não pôde ser carregada:\n") + path + QLatin1Char('\n')
-                + InPortuguese(e.what());
+                + FailureText(e.what());
         }
     }
     // The chart opens all the same; it draws nothing until it has an image.
@@ -495,7 +495,7 @@ void TChartTool::BtSalvaBMPClick()
         QDir().mkpath(folder);
         WriteChartFile(toCp1252(file), data);
     } catch (const std::exception& e) {
-        QMessageBox::warning(&m_form, QStringLiteral("Erro!"), InPortuguese(e.what()));
+        QMessageBox::warning(&m_form, QStringLiteral("Erro!"), FailureText(e.what()));
     }
 }
 

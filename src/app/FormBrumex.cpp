@@ -574,6 +574,11 @@ void TFormBrumex::WireLayerTools()
     };
     Globo->OnLayerCreate = [tools](TGlobe4*, TGlobeLayer* layer) { tools->GloboLayerCreate(layer); };
     Globo->OnLayerObjectsChange = [tools](TGlobe4*, TGlobeLayer*) { tools->GloboLayerObjectsChange(); };
+    // The lists follow a layer that goes, whatever closes it.
+    Globo->OnLayerFree = [tools, forget = Globo->OnLayerFree](TGlobe4* sender, TGlobeLayer* layer) {
+        forget(sender, layer);
+        tools->FollowData();
+    };
     Globo->OnObjectSelectChange
         = [tools](TGlobe4*, TGlobeObject* object) { tools->GloboObjectSelectChange(object); };
 }

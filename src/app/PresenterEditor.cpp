@@ -170,7 +170,7 @@ void TPresenterEditor::ApplyEdit(
         write(*copy);
         presenter.Assign(*copy);
     } catch (const std::exception& e) {
-        QMessageBox::warning(this, QStringLiteral("Erro!"), InPortuguese(e.what()));
+        QMessageBox::warning(this, QStringLiteral("Erro!"), FailureText(e.what()));
         return;
     }
     accept();

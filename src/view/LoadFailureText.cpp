@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <utility>
 
 namespace {
@@ -37,6 +38,8 @@ const TTranslation Translations[] = {
     { "Cannot read (.*)$", "não foi possível ler o arquivo %1" },
     { "Cannot write (.*): (.*)$", "não foi possível gravar o arquivo %1: %2" },
     { "Bitmap file too large: (.*)$", "a figura %1 é grande demais" },
+    { "Globe texture must be a 256 color RGB encoded bitmap$",
+        "a imagem precisa ser um bitmap de 256 cores (8 bits por pixel)" },
     { "Invalid (section|key) name \"(.*)\"$", "o nome \"%2\" não serve de %1 de um arquivo .ini" },
     { "A value of section \"(.*)\", key \"(.*)\" holds a line break or a zero byte$",
         "o valor da chave \"%2\" da seção \"%1\" tem uma quebra de linha ou um byte zero" },
@@ -101,7 +104,10 @@ const TTranslation Translations[] = {
     { "Text without its box$", "Text sem a sua caixa" },
     { "(.*) clause without (.*)$", "a cláusula %1 está incompleta" },
     { "(.*) (-?\\d+) is negative$", "%1 é negativo (%2)" },
-    // GPX documents.
+    // GPX documents, as Qt's XML reader finds them wrong.
+    { "Premature end of document\\.$", "o documento acaba antes da hora" },
+    { "Opening and ending tag mismatch\\.$", "uma marca de fim não corresponde à marca de início" },
+    { "Start tag expected\\.$", "falta a marca de início" },
     { "not a GPX document$", "não é um documento GPX" },
     { "a point without a valid (.*)$", "um ponto sem %1 válido" },
 };
@@ -169,11 +175,8 @@ QString PlaceInPortuguese(QString place)
     return place;
 }
 
-} // namespace
-
-QString InPortuguese(std::string_view libraryMessage)
+QString Translated(const QString& message)
 {
-    const QString message = fromCp1252(libraryMessage);
     // The reason is the shortest end of the message, after ": ", that a
     // translation knows; what comes before it names the file and the place.
     for (qsizetype at = message.size(); at >= 0; --at) {
@@ -189,7 +192,22 @@ QString InPortuguese(std::string_view libraryMessage)
                 return PlaceInPortuguese(message.left(at)) + Filled(QString::fromUtf8(t.Text), match);
         }
     }
-    return message;
+    return PlaceInPortuguese(message);
+}
+
+} // namespace
+
+QString InPortuguese(std::string_view libraryMessage)
+{
+    return Translated(fromCp1252(libraryMessage));
+}
+
+QString FailureText(const char* what)
+{
+    const QByteArray bytes(what);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return Translated(utf8.hasError() ? fromCp1252(bytes.toStdString()) : text);
 }
 
 QString LayerFileOf(const TGXML_Element& layer)

@@ -32,6 +32,8 @@ TEST(LoadFailureText, ReaderMessagesSayTheFileThePlaceAndWhyInPortuguese)
         { "Cannot read the picture ilha.png: Unsupported image format",
             "não foi possível ler a figura ilha.png: Unsupported image format" },
         { "Bitmap file too large: carta.bmp", "a figura carta.bmp é grande demais" },
+        { "Globe texture must be a 256 color RGB encoded bitmap",
+            "a imagem precisa ser um bitmap de 256 cores (8 bits por pixel)" },
         { "Invalid section name \"a]b\"", "o nome \"a]b\" não serve de seção de um arquivo .ini" },
         { "A value of section \"Q0\", key \"S\" holds a line break or a zero byte",
             "o valor da chave \"S\" da seção \"Q0\" tem uma quebra de linha ou um byte zero" },
