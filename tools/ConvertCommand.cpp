@@ -8,11 +8,11 @@
 
 #include "formats/GdalRasterChart.h"
 #include "formats/GdalVectorSource.h"
-#include "formats/GlobeDBFReader.h"
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
 #include "formats/GlobeMIFReader.h"
 #include "formats/GlobeSHPReader.h"
+#include "formats/TitleColumns.h"
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeUnits.h"
 #include "platform/Cp1252.h"
@@ -112,18 +112,25 @@ std::unique_ptr<TGlobeFileReader> NewReader(TToolGlobe& globe, const std::string
                                   "nem arquivo vetorial que o GDAL lê")));
 }
 
-// A dBASE column by its 0-based number or its name.
-int32_t ColumnOf(const TGlobeSHPReader& reader, const std::string& column)
+// The titles from the column the option names (its 0-based number, -1 for
+// none, or its name).
+void ChooseTitleColumn(TGlobeFileReader& reader, const std::string& column)
 {
-    int32_t number = 0;
-    const auto [end, error] = std::from_chars(column.data(), column.data() + column.size(), number);
-    if (error == std::errc() && end == column.data() + column.size())
-        return number;
-    const int index = reader.Table() ? reader.Table()->FieldIndex(column) : -1;
-    if (index < 0)
+    auto* titled = dynamic_cast<TTitledSource*>(&reader);
+    if (!titled)
         throw std::invalid_argument(
-            reader.FileName() + toCp1252(QStringLiteral(": a tabela dBASE não tem a coluna ")) + column);
-    return index;
+            PortugueseText("--title-column só vale para shapefiles, arquivos MIF e arquivos lidos pelo GDAL"));
+    const std::vector<std::string> names = titled->TitleColumns(0).Names;
+    const int chosen = TitleColumnNamed(names, column);
+    if (chosen < -1) {
+        std::string listed;
+        for (const std::string& name : names)
+            listed += (listed.empty() ? "" : ", ") + name;
+        throw std::invalid_argument(reader.FileName() + PortugueseText(": não há coluna ") + column
+            + PortugueseText(" para os títulos")
+            + (listed.empty() ? PortugueseText(" (o arquivo não tem atributos)") : " (" + listed + ")"));
+    }
+    titled->SetTitleColumn(chosen);
 }
 
 // Opens the file as the source of a new layer of the globe.
@@ -149,15 +156,9 @@ TGlobeLayer& OpenLayer(TToolGlobe& globe, const std::string& file, const TOption
         throw EGlobeException(file + ": " + e.what());
     }
     if (!reader->Active())
-        throw std::runtime_error(
-            file + toCp1252(QStringLiteral(": o arquivo não existe ou não pôde ser lido")));
-    if (options.titleColumn && !gdal) {
-        auto* shapes = dynamic_cast<TGlobeSHPReader*>(reader);
-        if (!shapes)
-            throw std::invalid_argument(toCp1252(
-                QStringLiteral("--title-column só vale para shapefiles e arquivos lidos pelo GDAL")));
-        shapes->SetTitleColumn(ColumnOf(*shapes, *options.titleColumn));
-    }
+        throw std::runtime_error(file + PortugueseText(": o arquivo não existe ou não pôde ser lido"));
+    if (options.titleColumn && !gdal)
+        ChooseTitleColumn(*reader, *options.titleColumn);
     return layer;
 }
 
@@ -349,8 +350,9 @@ const ToolCommandRegistrar convertCommand("convert", WithShownErrors(Convert),
     std::string("  ") + ConvertUsage
         + "\n      a shapefile (.shp), MIF (.mif), layer file (.lyr) or vector file GDAL reads"
           "\n      (.gpkg, .geojson, .kml, .gpx, ...) as a layer file; NAME is the GDAL layer (the"
-          "\n      first with features by default); COLUMN is a dBASE column number or name, or the"
-          "\n      attribute, giving the titles; --fill and --outline (#RRGGBB or a colour name such"
+          "\n      first with features by default); COLUMN is the dBASE or MID column (its number from"
+          "\n      0, or -1 for none, or its name) or the attribute giving the titles; --fill and --outline "
+          "(#RRGGBB or a colour name such"
           "\n      as navy) give every object one presenter");
 const ToolCommandRegistrar infoCommand("info", WithShownErrors(Info),
     std::string("  ") + InfoUsage

@@ -2,6 +2,7 @@
 
 #include "app/FormEdPointPres.h"
 #include "app/FormEdPoliPres.h"
+#include "app/PresenterChoice.h"
 #include "app/StringGrid.h"
 #include "app/Vars.h"
 #include "platform/Cp1252.h"
@@ -13,19 +14,6 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QPushButton>
-
-namespace {
-
-QString KindOf(const TGlobePresenter& presenter)
-{
-    if (dynamic_cast<const TPointPresenter*>(&presenter))
-        return QStringLiteral("Pontual");
-    if (dynamic_cast<const TPolygonPresenter*>(&presenter))
-        return QStringLiteral("Preenchido");
-    return QStringLiteral("Linear");
-}
-
-} // namespace
 
 TFormPresenters::TFormPresenters(QWidget* parent)
     : QDialog(parent)
@@ -50,7 +38,8 @@ TFormPresenters::TFormPresenters(QWidget* parent)
     };
     BtOK = button("BtOK", QStringLiteral("OK"), &TFormPresenters::BtOKClick);
     BtNovoPoint = button("BtNovoPoint", QStringLiteral("Novo pontual "), &TFormPresenters::BtNovoPointClick);
-    BtNovoPolyLine = button("BtNovoPolyLine", QStringLiteral("Novo linear"), &TFormPresenters::BtNovoPolyLineClick);
+    BtNovoPolyLine
+        = button("BtNovoPolyLine", QStringLiteral("Novo linear"), &TFormPresenters::BtNovoPolyLineClick);
     BtNovoPolygon
         = button("BtNovoPolygon", QStringLiteral("Novo preenchido"), &TFormPresenters::BtNovoPolygonClick);
     BtProPri = button("BtProPri", QStringLiteral("Propriedades"), &TFormPresenters::BtProPriClick);
@@ -101,7 +90,7 @@ void TFormPresenters::GridPresentersDrawCell(QPainter& painter, int col, int row
     const TGlobePresenter& presenter = store->Presenters(row);
     const QString text = col == 0 ? QString::number(presenter.PresenterID)
         : col == 1                ? fromCp1252(presenter.Name)
-                                  : KindOf(presenter);
+                                  : PresenterKind(presenter);
     TStringGrid::DrawCellText(painter, rect, text);
 }
 

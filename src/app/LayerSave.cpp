@@ -8,12 +8,15 @@
 #include "platform/SaveFile.h"
 #include "view/GlobeLayer.h"
 #include "view/GlobeObjectSource.h"
+#include "view/GlobePresenter.h"
+#include "view/GlobePresenterStore.h"
 #include "view/GlobeUtils.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -88,6 +91,20 @@ QString BackupFileName(const QString& layerFile)
         = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex().left(8);
     return TAppPaths::DataFile(
         NameBeforeFirstDot(path) + QLatin1Char('-') + QString::fromLatin1(digest) + QStringLiteral(".Bak"));
+}
+
+std::vector<const TGlobePresenter*> UnusedPresenters(TGlobeLayer& layer)
+{
+    TGlobeObjectSource& source = layer.ObjectSource();
+    std::set<int32_t> used;
+    for (int i = 0; i < source.Count(); ++i)
+        used.insert(source.GetObjectPresenterID(i));
+    std::vector<const TGlobePresenter*> unused;
+    const TGlobePresenterStore& store = source.Presenters();
+    for (int i = 0; i < store.Count(); ++i)
+        if (!used.contains(store.Presenters(i).PresenterID))
+            unused.push_back(&store.Presenters(i));
+    return unused;
 }
 
 void SaveLayerFile(TGlobeLayer& layer, const QString& file)

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 class TGlobeLayer;
+class TGlobePresenter;
 
 // The absolute name of the file a layer reads; empty when it reads none.
 QString LayerSourceFile(const TGlobeLayer& layer);
@@ -23,6 +25,9 @@ QString LayerFileOf(const TGlobeLayer& layer);
 // ("paises.shp" -> "paises.lyr" beside it); empty without a source file.
 QString SuggestedLayerFile(const TGlobeLayer& layer);
 QString BackupFileName(const QString& layerFile);
+// The presenters of the layer that none of its objects uses: the layer file
+// keeps only the presenters its objects use, so a save drops these.
+std::vector<const TGlobePresenter*> UnusedPresenters(TGlobeLayer& layer);
 
 // Writes the layer into the layer file, keeping the file's previous version
 // as its backup; the layer then reads from the new file and takes its name.

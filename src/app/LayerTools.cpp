@@ -5,7 +5,9 @@
 #include "app/FormPresenters.h"
 #include "app/GlobeSetup.h"
 #include "app/LayerSave.h"
+#include "app/PresenterChoice.h"
 #include "app/StringGrid.h"
+#include "app/TitleColumnDialog.h"
 #include "app/Vars.h"
 #include "formats/GdalVectorSource.h"
 #include "formats/GlobeLYRWriter.h"
@@ -35,6 +37,8 @@
 namespace {
 
 constexpr int DragThreshold = 5;
+// Records whose values the title column dialog shows.
+constexpr int TITLE_SAMPLES = 3;
 
 void ShowError(QWidget* parent, const QString& text)
 {
@@ -100,6 +104,12 @@ TLayerTools::TLayerTools(TFormBrumex& form)
     })
     , ChooseFileLayer([&form](const QString& file, const QStringList& layers) {
         return AskForLayer(&form, file, layers);
+    })
+    , ChooseTitleColumn([&form](const QString& file, const TTitleColumns& columns) {
+        return AskTitleColumn(&form, file, columns);
+    })
+    , ConfirmDroppedPresenters([&form](const QString& caption, const QString& text) {
+        return QMessageBox::question(&form, caption, text) == QMessageBox::Yes;
     })
     , m_form(form)
     , m_closedBin(form.ImageLataLixoV->pixmap())
@@ -171,9 +181,35 @@ void TLayerTools::AbrirLayerExecute()
         return;
     }
     TGlobeLayer& layer = store.Layers(index);
+    if (!ChooseTitles(layer, file)) {
+        store.DeleteLayer(layer);
+        ShowLayers();
+        return;
+    }
     MoveBelowSpecialLayers(layer);
     ZoomToLayer(layer);
     ShowLayers();
+}
+
+bool TLayerTools::ChooseTitles(TGlobeLayer& layer, const QString& file)
+{
+    auto* titled = dynamic_cast<TTitledSource*>(layer.AttachedSource());
+    if (!titled)
+        return true;
+    TTitleColumns columns;
+    try {
+        columns = titled->TitleColumns(TITLE_SAMPLES);
+    } catch (const std::exception& e) {
+        ShowError(&m_form, NotOpenedText(file, e));
+        return false;
+    }
+    if (columns.Names.empty())
+        return true;
+    const std::optional<int> column = ChooseTitleColumn(file, columns);
+    if (!column)
+        return false;
+    titled->SetTitleColumn(*column);
+    return true;
 }
 
 bool TLayerTools::ChooseLayerOfFile(const QString& file, TFileLayer& chosen)
@@ -303,8 +339,33 @@ QString TLayerTools::SaveTarget(const TGlobeLayer& layer)
     return file.isEmpty() || !NameIsFree(toCp1252(QFileInfo(file).fileName()), &layer) ? QString() : file;
 }
 
+bool TLayerTools::AcceptDroppedPresenters(TGlobeLayer& layer)
+{
+    const std::vector<const TGlobePresenter*> unused = UnusedPresenters(layer);
+    if (unused.empty())
+        return true;
+    QStringList names;
+    for (const TGlobePresenter* presenter : unused)
+        names << PresenterLabel(*presenter);
+    const bool one = unused.size() == 1;
+    const QString text
+        = (one ? QStringLiteral("Nenhum objeto do layer %1 usa o traçador %2. O arquivo do layer "
+                                "guarda apenas os traçadores que seus objetos usam: este não será "
+                                "gravado.")
+               : QStringLiteral("Nenhum objeto do layer %1 usa os traçadores %2. O arquivo do layer "
+                                "guarda apenas os traçadores que seus objetos usam: estes não serão "
+                                "gravados."))
+              .arg(fromCp1252(layer.Name()), names.join(QStringLiteral(", ")))
+        + QStringLiteral(
+            "\n\nDeseja salvar assim mesmo? Para manter um traçador, responda Não e dê o traçador a "
+            "um objeto na aba \"Ed. Objetos\".");
+    return ConfirmDroppedPresenters(QStringLiteral("Traçadores sem uso"), text);
+}
+
 bool TLayerTools::SaveLayer(TGlobeLayer& layer)
 {
+    if (!AcceptDroppedPresenters(layer))
+        return false;
     const QString file = SaveTarget(layer);
     if (file.isEmpty())
         return false;

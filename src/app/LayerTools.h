@@ -8,12 +8,14 @@
 #pragma once
 
 #include "app/WasteBin.h"
+#include "formats/TitleColumns.h"
 
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QFileDialog;
@@ -83,6 +85,13 @@ public:
     // when the user cancelled.
     std::function<QString(const QString& file, const QStringList& layers)> ChooseFileLayer;
 
+    // Asks which attribute column of the file gives the objects' titles; the
+    // column (-1 for none), or nothing when the user cancelled the opening.
+    std::function<std::optional<int>(const QString& file, const TTitleColumns& columns)> ChooseTitleColumn;
+    // Asks before a save drops presenters no object uses (the layer file
+    // keeps only those its objects use); true to save all the same.
+    std::function<bool(const QString& caption, const QString& text)> ConfirmDroppedPresenters;
+
     // Writes the layer file and clears the layer's mark; false (after telling
     // the user) when it was not written.
     bool SaveLayer(TGlobeLayer& layer);
@@ -113,6 +122,13 @@ private:
     // Asks which layer to open when the file holds several; false when the
     // user cancelled or the file cannot be read (after saying why).
     bool ChooseLayerOfFile(const QString& file, TFileLayer& chosen);
+    // The titles from the column the user chooses, when the layer's source
+    // has attribute columns; false when the user cancelled the opening or
+    // the columns cannot be read (after saying why).
+    bool ChooseTitles(TGlobeLayer& layer, const QString& file);
+    // Presenters no object uses are named to the user before a save drops
+    // them; false when the user would rather not save.
+    bool AcceptDroppedPresenters(TGlobeLayer& layer);
     // Lowers the layer's index while the layer below it is a special layer.
     void MoveBelowSpecialLayers(TGlobeLayer& layer);
     void SelectLayerRow(int row);

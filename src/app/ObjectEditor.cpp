@@ -10,6 +10,7 @@
 #include "app/GlobeSetup.h"
 #include "app/LayerTools.h"
 #include "app/PanelEdObjetos.h"
+#include "app/PresenterChoice.h"
 #include "app/StringGrid.h"
 #include "app/TypedValues.h"
 #include "app/UpDown.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +97,9 @@ TPanelEdObjetos& TObjectEditor::Panel() const
 void TObjectEditor::Connect()
 {
     TPanelEdObjetos& p = Panel();
+    m_presenterChoice = std::make_unique<TPresenterChoice>(*p.CBPresenter, *p.ImgPresenter);
     connect(p.EdNomeObj, &QLineEdit::textEdited, this, &TObjectEditor::EdNomeObjChange);
+    connect(p.CBPresenter, &QComboBox::activated, this, &TObjectEditor::CBPresenterChange);
     connect(p.BtCentrObjOK, &QPushButton::clicked, this, &TObjectEditor::BtCentrObjOKClick);
     connect(p.BtCentrObj, &QToolButton::clicked, this, &TObjectEditor::BtCentrObjClick);
     connect(p.ObjCentrSobDes, &TUpDown::Click, this, &TObjectEditor::ObjCentrSobDesClick);
@@ -374,6 +378,8 @@ void TObjectEditor::ShowEditedObject()
     }
     for (QWidget* control : p.EditingControls())
         control->setEnabled(object);
+    if (m_presenterChoice)
+        m_presenterChoice->Show(object, Vars.EditedLayer);
     p.GridChains->Repaint();
     p.GridPontos->Repaint();
 }
@@ -416,6 +422,18 @@ void TObjectEditor::EdNomeObjChange()
 QString TObjectEditor::PointPlace(const TPlotTarget& target)
 {
     return QStringLiteral("do ponto %1 da cadeia %2").arg(target.Point + 1).arg(target.Chain);
+}
+
+void TObjectEditor::CBPresenterChange(int row)
+{
+    if (!m_presenterChoice->Choose(row))
+        return;
+    m_form.Globo->Redraw();
+    // A point presenter makes the object a point object, and back.
+    ShowEditedObject();
+    FillGrids();
+    m_form.GridObjetos->Repaint();
+    m_form.GridLayers->Repaint();
 }
 
 void TObjectEditor::MoveCentroid(TGeoDataObject& object, const TGeoPoint& centroid)

@@ -23,6 +23,7 @@ class TFormBrumex;
 class TGeoDataObject;
 class TGlobeObject;
 class TPanelEdObjetos;
+class TPresenterChoice;
 class TPointStore;
 
 class TObjectEditor : public QObject {
@@ -47,6 +48,8 @@ public:
 
     // Handlers of the panel's controls.
     void EdNomeObjChange();
+    // A presenter chosen for the object (and the selected objects).
+    void CBPresenterChange(int row);
     void BtCentrObjOKClick();
     void BtCentrObjClick();
     void ObjCentrSobDesClick(bool next);
@@ -161,6 +164,7 @@ private:
 
     TFormBrumex& m_form;
     std::deque<TUndoStep> m_undo;
+    std::unique_ptr<TPresenterChoice> m_presenterChoice;
     // The points grid cell being typed into (column, row).
     QPoint m_cellEdit { -1, -1 };
     TGeoPoint m_cellBefore;

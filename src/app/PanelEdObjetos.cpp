@@ -5,8 +5,10 @@
 #include "app/UpDown.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +46,15 @@ TPanelEdObjetos::TPanelEdObjetos(QWidget* parent)
 
     EdNomeObj = Named(new QLineEdit(this), "EdNomeObj");
     LabelObjLayName = Named(new QLabel(this), "LabelObjLayName");
+    CBPresenter = Named(new QComboBox(this), "CBPresenter");
+    CBPresenter->setToolTip(QStringLiteral("Traçador do objeto e dos objetos selecionados no globo"));
+    CBPresenter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CBPresenter->setMinimumContentsLength(12);
+    ImgPresenter = Named(new QLabel(this), "ImgPresenter");
+    auto* presenter = new QHBoxLayout;
+    presenter->addWidget(new QLabel(QStringLiteral("Traçador"), this));
+    presenter->addWidget(CBPresenter, 1);
+    presenter->addWidget(ImgPresenter);
 
     auto* centroid = new QGroupBox(QStringLiteral("Centroid"), this);
     BtCentrObj = Named(new QToolButton(centroid), "BtCentrObj");
@@ -95,6 +106,9 @@ TPanelEdObjetos::TPanelEdObjetos(QWidget* parent)
     layout->addWidget(EdNomeObj);
     layout->addWidget(LabelObjLayName);
     layout->addWidget(centroid);
+    // Below the centroid: a waypoint's icon grid covers this row and the
+    // grids, and leaves the title and the centroid above it.
+    layout->addLayout(presenter);
     layout->addWidget(GridChains, 1);
     layout->addWidget(GridPontos, 2);
 }
@@ -112,18 +126,20 @@ void TPanelEdObjetos::CreatePopupGridPontos()
 {
     PopupGridPontos = Named(new QMenu(GridPontos), "PopupGridPontos");
     QMenu& menu = *PopupGridPontos;
-    Posicionar1 = MenuItem(menu, "Posicionar1", QStringLiteral("Posicionar"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    IncluirPonto1 = MenuItem(menu, "IncluirPonto1", QStringLiteral("Incluir Ponto"), QKeySequence(Qt::Key_Insert));
-    IncluirePlotar1
-        = MenuItem(menu, "IncluirePlotar1", QStringLiteral("Incluir e Plotar"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Posicionar1
+        = MenuItem(menu, "Posicionar1", QStringLiteral("Posicionar"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    IncluirPonto1
+        = MenuItem(menu, "IncluirPonto1", QStringLiteral("Incluir Ponto"), QKeySequence(Qt::Key_Insert));
+    IncluirePlotar1 = MenuItem(
+        menu, "IncluirePlotar1", QStringLiteral("Incluir e Plotar"), QKeySequence(Qt::CTRL | Qt::Key_P));
     Plotar1 = MenuItem(menu, "Plotar1", QStringLiteral("Replotar"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    ExcluirPonto1
-        = MenuItem(menu, "ExcluirPonto1", QStringLiteral("Excluir Ponto"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    ExcluirPonto1 = MenuItem(
+        menu, "ExcluirPonto1", QStringLiteral("Excluir Ponto"), QKeySequence(Qt::CTRL | Qt::Key_X));
     InverterOrdem1 = MenuItem(menu, "InverterOrdem1", QStringLiteral("Inverter Ordem"));
     Girarshift1 = MenuItem(menu, "Girarshift1", QStringLiteral("Girar (shift)"));
     IncluirCadeia1 = MenuItem(menu, "IncluirCadeia1", QStringLiteral("Incluir Cadeia"));
-    IncluirPlotar1
-        = MenuItem(menu, "IncluirPlotar1", QStringLiteral("IncluirPlotar"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    IncluirPlotar1 = MenuItem(
+        menu, "IncluirPlotar1", QStringLiteral("IncluirPlotar"), QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 
 QList<QWidget*> TPanelEdObjetos::EditingControls() const

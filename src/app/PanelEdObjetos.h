@@ -7,6 +7,7 @@
 #include <QFrame>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -23,6 +24,9 @@ public:
 
     QLineEdit* EdNomeObj;
     QLabel* LabelObjLayName;
+    // The presenter of the object, among its layer's, and its picture.
+    QComboBox* CBPresenter;
+    QLabel* ImgPresenter;
     QToolButton* BtCentrObj;
     TUpDown* ObjCentrSobDes;
     TUpDown* ObjCentrDirEsq;

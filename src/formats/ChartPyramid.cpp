@@ -96,7 +96,9 @@ TTextureData& TChartPyramid::Tile(const TTileKey& key)
     texture->TransparentIndex = tile.transparentIndex;
     const TChartGrid grid = TileGrid(key);
     texture->SetCorner(NormalizeLong(grid.left), static_cast<int32_t>(grid.top), 0, 0);
-    texture->SetCorner(static_cast<int32_t>(NormalizeLong(grid.left) + TILE_WIDTH * grid.unitsPerX),
+    // The texture drawing maps a longitude to a column over RowWidth - 1
+    // columns: so placed, column x lies at its own longitude.
+    texture->SetCorner(static_cast<int32_t>(NormalizeLong(grid.left) + (TILE_WIDTH - 1) * grid.unitsPerX),
         static_cast<int32_t>(grid.top - TILE_HEIGHT * grid.unitsPerY), 1, 1);
     m_recent.push_front({ key, std::move(texture) });
     m_byKey[key] = m_recent.begin();

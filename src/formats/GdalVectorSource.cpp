@@ -1,6 +1,7 @@
 #include "formats/GdalVectorSource.h"
 
 #include "formats/GdalGeometry.h"
+#include "formats/PlainPresenters.h"
 #include "geo/GXml.h"
 #include "geo/GeoDataObject.h"
 #include "geo/GeoMath.h"
@@ -17,10 +18,8 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include <functional>
+#include <algorithm>
 #include <limits>
-#include <optional>
-#include <typeinfo>
 
 using enum TGlobeObjectState;
 
@@ -28,17 +27,6 @@ namespace {
 
 // Feature ids are written as two 32-bit halves.
 constexpr size_t FEATURE_ID_SIZE = 8;
-// Pixels of a point's circle and of a title's letters.
-constexpr int32_t POINT_SIZE = 6;
-constexpr int32_t TITLE_SIZE = 9;
-// Polygons are filled with a light colour, so that holes and titles show.
-constexpr TColor SAND = 0xB4E6F0;
-
-bool IsTitleLikeName(const QString& name)
-{
-    const QString lower = name.toLower();
-    return lower == QLatin1String("name") || lower == QLatin1String("nome");
-}
 
 // Tells the globe that the scan ended, however it ended.
 class TScanProgress {
@@ -190,6 +178,8 @@ OGRLayer& TGdalVectorSource::FirstLayerWithFeatures()
 
 int TGdalVectorSource::ChooseTitleField() const
 {
+    if (NoTitles)
+        return -1;
     const OGRFeatureDefn& fields = *m_layer->GetLayerDefn();
     if (!TitleField.empty()) {
         const int index = fields.GetFieldIndex(GdalPath(TitleField).c_str());
@@ -199,15 +189,56 @@ int TGdalVectorSource::ChooseTitleField() const
                     + TitleField));
         return index;
     }
-    int prefixed = -1;
-    for (int i = 0; i < fields.GetFieldCount(); ++i) {
-        const QString field = QString::fromUtf8(fields.GetFieldDefn(i)->GetNameRef());
-        if (IsTitleLikeName(field))
-            return i;
-        if (prefixed < 0 && field.startsWith(QLatin1String("nm_"), Qt::CaseInsensitive))
-            prefixed = i;
+    return TitleLikeColumn(FieldNames());
+}
+
+std::vector<std::string> TGdalVectorSource::FieldNames() const
+{
+    std::vector<std::string> names;
+    const OGRFeatureDefn& fields = *m_layer->GetLayerDefn();
+    for (int i = 0; i < fields.GetFieldCount(); ++i)
+        names.push_back(FromGdalText(fields.GetFieldDefn(i)->GetNameRef()));
+    return names;
+}
+
+TTitleColumns TGdalVectorSource::TitleColumns(int records)
+{
+    TTitleColumns columns;
+    if (!m_layer)
+        return columns;
+    columns.Names = FieldNames();
+    for (int i = 0; i < std::min(records, Count()); ++i) {
+        const TFeaturePtr feature = ReadFeature(i);
+        std::vector<std::string>& values = columns.Samples.emplace_back();
+        for (size_t k = 0; k < columns.Names.size(); ++k) {
+            const int field = static_cast<int>(k);
+            values.push_back(feature->IsFieldSetAndNotNull(field)
+                    ? FromGdalText(feature->GetFieldAsString(field))
+                    : std::string());
+        }
     }
-    return prefixed;
+    return columns;
+}
+
+void TGdalVectorSource::SetTitleColumn(int32_t column)
+{
+    const std::vector<std::string> names = m_layer ? FieldNames() : std::vector<std::string>();
+    const bool known = column >= 0 && static_cast<size_t>(column) < names.size();
+    NoTitles = !known;
+    TitleField = known ? names[static_cast<size_t>(column)] : std::string();
+    if (!m_layer)
+        return;
+    m_titleField = known ? column : -1;
+    m_titleFieldInUse = TitleField;
+    for (int i = 0; i < Count(); ++i) {
+        if (!GetObjectState(i).contains(osHidden)) {
+            ReleaseObject(i);
+            continue;
+        }
+        // Objects without geometry stay loaded where they were placed.
+        GetObject(i).Title = TitleOf(*ReadFeature(i));
+    }
+    NotifyLayers(onObjectChanged, nullptr);
 }
 
 // --- Scanning and loading ---------------------------------------------------------------
@@ -314,43 +345,28 @@ std::unique_ptr<TGlobeObject> TGdalVectorSource::NewObject(const OGRFeature& fea
         object->State.include(osHidden);
     else
         object->SetPresenterID(PresenterFor(*object));
-    if (m_titleField >= 0 && feature.IsFieldSetAndNotNull(m_titleField))
-        object->Title = FromGdalText(feature.GetFieldAsString(m_titleField));
+    object->Title = TitleOf(feature);
     const int64_t id = feature.GetFID();
     if (id >= 0 && id <= std::numeric_limits<int32_t>::max())
         object->ID = static_cast<int32_t>(id);
     return object;
 }
 
+std::string TGdalVectorSource::TitleOf(const OGRFeature& feature) const
+{
+    return m_titleField >= 0 && feature.IsFieldSetAndNotNull(m_titleField)
+        ? FromGdalText(feature.GetFieldAsString(m_titleField))
+        : std::string();
+}
+
 // Points, lines and polygons each get a presenter of the source that shows
 // their titles: the file says nothing of how to draw them.
 int32_t TGdalVectorSource::PresenterFor(const TGeoDataObject& object)
 {
-    if (object.Chains.Count() == 0)
-        return SourcePresenter<TPointPresenter>([](TPointPresenter& point) {
-            point.PointType = TPointPresenterType::ppCircle;
-            point.SetPointUnit(TGlobeUnitTypes::Pixel);
-            point.SetPointSize(POINT_SIZE);
-            point.PointBrush.SetBrushAttributes(clRed, TGlobeBrushStyle::bsSolid);
-        });
-    if (object.Closed())
-        return SourcePresenter<TPolygonPresenter>([](TPolygonPresenter& polygon) {
-            polygon.PolyBrush.SetBrushAttributes(SAND, TGlobeBrushStyle::bsSolid);
-        });
-    return SourcePresenter<TPolylinePresenter>([](TPolylinePresenter&) {});
-}
-
-template <typename Presenter>
-int32_t TGdalVectorSource::SourcePresenter(const std::function<void(Presenter&)>& configure)
-{
-    for (int i = 0; i < Presenters().Count(); ++i)
-        if (typeid(Presenters().Presenters(i)) == typeid(Presenter))
-            return Presenters().Presenters(i).PresenterID;
-    auto presenter = std::make_unique<Presenter>(&LayeredGlobe(), 0);
-    configure(*presenter);
-    presenter->TitleFont.SetFontAttributes("Arial", clBlack, 0, 0, TGlobeUnitTypes::Pixel, TITLE_SIZE);
-    presenter->TitleAlignment = TTitleAlignment::taCenter;
-    return Presenters().Add(std::move(presenter));
+    return PlainPresenter(*this,
+        object.Chains.Count() == 0 ? TPlainShape::Point
+            : object.Closed()      ? TPlainShape::Polygon
+                                   : TPlainShape::Line);
 }
 
 // --- Metadata file ----------------------------------------------------------------------
@@ -411,6 +427,7 @@ void TGdalVectorSource::LoadEnvironment(const TGXML_Element* element)
     if (element) {
         LayerName = element->StringAttr("GdalLayer", LayerName);
         TitleField = element->StringAttr("TitleField", TitleField);
+        NoTitles = element->Int32Attr("TitleColumn", 0) == -1;
     }
     TGlobeFileReader::LoadEnvironment(element);
 }
@@ -422,5 +439,7 @@ std::unique_ptr<TGXML_Element> TGdalVectorSource::SaveEnvironment() const
         e->AddAttribute("GdalLayer", LayerName);
     if (!TitleField.empty())
         e->AddAttribute("TitleField", TitleField);
+    if (NoTitles)
+        e->AddInteger("TitleColumn", -1);
     return e;
 }

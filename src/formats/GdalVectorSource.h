@@ -12,9 +12,9 @@
 
 #include "formats/GdalSupport.h"
 #include "formats/IndexedFileReader.h"
+#include "formats/TitleColumns.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +34,7 @@ std::vector<std::string> GdalVectorLayerNames(const std::string& fileName);
 // the GDAL layer's after a ":" when the file holds several.
 std::string GdalSourceName(const std::string& fileName, const std::string& layerName, int layerCount);
 
-class TGdalVectorSource : public TIndexedFileReader<int64_t> {
+class TGdalVectorSource : public TIndexedFileReader<int64_t>, public TTitledSource {
 public:
     explicit TGdalVectorSource(TLayeredGlobe& globe);
     ~TGdalVectorSource() override;
@@ -46,6 +46,8 @@ public:
     // The attribute giving the titles; empty = the first named like
     // name/nome or nm_*, when there is one. Set before opening.
     std::string TitleField;
+    // No attribute gives titles, not even one named like a title.
+    bool NoTitles = false;
     // What opening found: the title attribute in use (empty = none), the
     // layer's coordinate system and its layer count.
     const std::string& TitleFieldInUse() const { return m_titleFieldInUse; }
@@ -60,6 +62,12 @@ public:
     std::unique_ptr<TGlobeObject> LoadObject(int index, bool isNew) override;
     // Files with several layers keep one metadata file per layer.
     std::string MetaDataFileName(const std::string& dataFileName) const override;
+
+    // The layer's attributes; a column chosen while open reads the titles
+    // again.
+    TTitleColumns TitleColumns(int records) override;
+    int32_t TitleColumn() const override { return m_titleField; }
+    void SetTitleColumn(int32_t column) override;
 
     void LoadEnvironment(const TGXML_Element* element) override;
     std::unique_ptr<TGXML_Element> SaveEnvironment() const override;
@@ -78,12 +86,13 @@ private:
     OGRLayer& ChooseLayer();
     OGRLayer& FirstLayerWithFeatures();
     int ChooseTitleField() const;
+    std::vector<std::string> FieldNames() const;
     void ScanFeatures();
     void PlaceHiddenObjects(const std::vector<int>& hidden);
     TFeaturePtr ReadFeature(int index);
     std::unique_ptr<TGlobeObject> NewObject(const OGRFeature& feature);
+    std::string TitleOf(const OGRFeature& feature) const;
     int32_t PresenterFor(const TGeoDataObject& object);
-    template <typename Presenter> int32_t SourcePresenter(const std::function<void(Presenter&)>& configure);
 
     TGdalDatasetPtr m_dataset;
     OGRLayer* m_layer = nullptr;

@@ -75,6 +75,33 @@ TGlobeMIFReader::~TGlobeMIFReader()
         TGlobeMIFReader::SetActive(false);
 }
 
+void TGlobeMIFReader::SetTitleColumn(int32_t column)
+{
+    m_titleColumnChosen = true;
+    if (column == m_titleColumn)
+        return;
+    m_titleColumn = column;
+    if (!Active())
+        return;
+    ReadObjectsAgain();
+}
+
+TTitleColumns TGlobeMIFReader::TitleColumns(int records)
+{
+    TTitleColumns columns;
+    for (const std::string& column : MIDColumnNames)
+        columns.Names.push_back(column.substr(0, column.find('=')));
+    if (!m_midMap)
+        return columns;
+    TGlobeTextReader mid(m_midMap->Bytes(), FileName());
+    for (int n = 0; n < records && !mid.EndOfData(); ++n) {
+        std::vector<std::string> values = SplitMIDRecord(mid.ReadLine(), MIDDelimiter);
+        values.resize(columns.Names.size());
+        columns.Samples.push_back(std::move(values));
+    }
+    return columns;
+}
+
 // --- Opening and closing ----------------------------------------------------------------
 
 bool TGlobeMIFReader::Open()
@@ -195,8 +222,8 @@ std::unique_ptr<TGlobeObject> TGlobeMIFReader::NewObject(const TMIFObject& mif, 
 {
     auto object = std::make_unique<TGeoDataObject>(this);
     const std::string defaultTitle = DefaultTitle(mif.Kind);
-    if (mif.MIDRecord)
-        object->Title = *mif.MIDRecord;
+    if (const std::optional<std::string> title = TitleOf(mif.MIDRecord))
+        object->Title = *title;
     else if (!defaultTitle.empty())
         object->Title = defaultTitle;
     if (mif.Kind == TMIFObjectKind::Point || mif.Kind == TMIFObjectKind::Text)
@@ -237,6 +264,17 @@ std::unique_ptr<TGlobeObject> TGlobeMIFReader::NewObject(const TMIFObject& mif, 
         break;
     }
     return object;
+}
+
+std::optional<std::string> TGlobeMIFReader::TitleOf(const std::optional<std::string>& record) const
+{
+    if (!record || m_titleColumn < 0)
+        return std::nullopt;
+    std::vector<std::string> values = SplitMIDRecord(*record, MIDDelimiter);
+    // A record shorter than the others has an empty value there.
+    return static_cast<size_t>(m_titleColumn) < values.size()
+        ? std::move(values[static_cast<size_t>(m_titleColumn)])
+        : std::string();
 }
 
 void TGlobeMIFReader::ApplyStyle(const TMIFStyle& style)
@@ -315,7 +353,7 @@ template <typename Presenter> int32_t TGlobeMIFReader::PolyPresenter()
 void TGlobeMIFReader::WriteReaderMetaData(TGlobeStreamWriter& writer)
 {
     writer.WriteInteger(m_version);
-    writer.WriteInteger(TitleColumn);
+    writer.WriteInteger(m_titleColumn);
     writer.WriteShortString(MIDDelimiter);
     writer.WriteShortString(MIFCoordSys);
     writer.WriteInteger(static_cast<int32_t>(MIDColumnNames.size()));
@@ -354,8 +392,8 @@ void TGlobeMIFReader::ReadReaderMetaData(TBoundedReader& bytes)
     }
     m_version = version;
     // As for shapefiles, a column the user chose wins over the stored one.
-    if (TitleColumn == 0)
-        TitleColumn = titleColumn;
+    if (!m_titleColumnChosen)
+        m_titleColumn = titleColumn;
     MIDDelimiter = std::move(delimiter);
     MIFCoordSys = std::move(coordSys);
     MIDColumnNames = std::move(columns);
@@ -371,7 +409,7 @@ void TGlobeMIFReader::LoadEnvironment(const TGXML_Element* element)
         return;
     MIFCoordSys = element->StringAttr("MIFCoordSys", MIFCoordSys);
     MIDDelimiter = element->StringAttr("MIDDelimiter", MIDDelimiter);
-    TitleColumn = element->Int32Attr("TitleColumn", 0);
+    SetTitleColumn(element->Int32Attr("TitleColumn", 0));
     SetActive(true);
 }
 
@@ -380,6 +418,6 @@ std::unique_ptr<TGXML_Element> TGlobeMIFReader::SaveEnvironment() const
     auto e = TGlobeFileReader::SaveEnvironment();
     e->AddAttribute("MIFCoordSys", MIFCoordSys);
     e->AddAttribute("MIDDelimiter", MIDDelimiter);
-    e->AddInteger("TitleColumn", TitleColumn);
+    e->AddInteger("TitleColumn", m_titleColumn);
     return e;
 }

@@ -1,6 +1,6 @@
 // The MapInfo interchange reader: an object source over a ".MIF" file of a
 // longitude/latitude table, with the ".MID" file beside it giving each object
-// its title (the whole attribute line). Objects are read on demand from the
+// its title (the value of one column of its attribute line). Objects are read on demand from the
 // line where they start; the pen, brush and font written in the file become
 // presenters of the source, shared by all objects drawn alike. A metadata
 // file (".md") keeps the object summaries, the header and the index.
@@ -8,10 +8,12 @@
 
 #include "formats/IndexedFileReader.h"
 #include "formats/MIFParser.h"
+#include "formats/TitleColumns.h"
 #include "view/GlobeAttribute.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ class TMemoryMapStream;
 // Registers TGlobeMIFReader by name (idempotent).
 void RegisterMIFReader();
 
-class TGlobeMIFReader : public TIndexedFileReader<TMIFIndexEntry> {
+class TGlobeMIFReader : public TIndexedFileReader<TMIFIndexEntry>, public TTitledSource {
 public:
     explicit TGlobeMIFReader(TLayeredGlobe& globe);
     ~TGlobeMIFReader() override;
@@ -31,9 +33,16 @@ public:
     std::string MIDDelimiter = "\t";
     // "name=type" per MID column.
     std::vector<std::string> MIDColumnNames;
-    // Kept and saved; the whole MID line is the title.
-    int32_t TitleColumn = 0;
     int32_t MIFVersion() const { return m_version; }
+
+    // The 0-based MID column giving the titles; -1 = none (objects keep
+    // their default titles). Until one is set, a metadata file gives the
+    // column it was written with.
+    int32_t TitleColumn() const override { return m_titleColumn; }
+    // A new value reloads the objects so that their titles are read again.
+    void SetTitleColumn(int32_t column) override;
+    // The MID columns, with the values of the first records.
+    TTitleColumns TitleColumns(int records) override;
 
     // False when FileName names no file.
     bool Open() override;
@@ -64,11 +73,15 @@ private:
     int32_t PointPresenter(bool withTitleFont);
     template <typename Presenter> int32_t PolyPresenter();
     std::unique_ptr<TGlobeObject> NewObject(const TMIFObject& mif, bool readStyle);
+    // The title column's value of a MID record; nothing without one.
+    std::optional<std::string> TitleOf(const std::optional<std::string>& record) const;
 
     std::unique_ptr<TMemoryMapStream> m_mifMap;
     std::unique_ptr<TMemoryMapStream> m_midMap;
     std::unique_ptr<TMIFParser> m_parser;
     int32_t m_version = 0;
+    int32_t m_titleColumn = 0;
+    bool m_titleColumnChosen = false;
     // The style in force: each object's style lines change only what they name.
     TGlobePen m_pen;
     TGlobeBrush m_brush;

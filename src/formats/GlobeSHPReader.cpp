@@ -4,6 +4,7 @@
 #include "formats/GlobeLYRReader.h"
 #include "formats/MemoryMapStream.h"
 #include "formats/MetaDataFile.h"
+#include "formats/PlainPresenters.h"
 #include "formats/RecordIndex.h"
 #include "geo/GXml.h"
 #include "geo/GeoDataObject.h"
@@ -11,10 +12,12 @@
 #include "geo/GlobeStream.h"
 #include "platform/BoundedReader.h"
 #include "platform/Cp1252.h"
+#include "view/GlobePresenterStore.h"
 #include "view/LayeredGlobe.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -58,14 +61,52 @@ TGlobeSHPReader::~TGlobeSHPReader()
 
 void TGlobeSHPReader::SetTitleColumn(int32_t column)
 {
+    m_titleColumnChosen = true;
     if (column == m_titleColumn)
         return;
     m_titleColumn = column;
     if (!Active())
         return;
+    ReadObjectsAgain();
+    ShowTitlesWithPresenter();
+}
+
+TTitleColumns TGlobeSHPReader::TitleColumns(int records)
+{
+    TTitleColumns columns;
+    if (!m_table)
+        return columns;
+    for (const TDBFField& field : m_table->Fields())
+        columns.Names.push_back(field.Name);
+    for (int32_t n = 1; n <= std::min(records, m_table->RecordCount()); ++n) {
+        m_table->ReadRecord(n);
+        std::vector<std::string>& values = columns.Samples.emplace_back();
+        for (int k = 0; k < m_table->FieldCount(); ++k)
+            values.push_back(m_table->FieldValue(k));
+    }
+    return columns;
+}
+
+void TGlobeSHPReader::ShowTitlesWithPresenter()
+{
+    const bool titled = m_table && m_titleColumn >= 0;
+    if (titled == (m_titlePresenter != 0) || !m_file)
+        return;
+    int32_t from = m_titlePresenter, to = 0;
+    if (titled) {
+        const TSHPShapeKind kind = SHPShapeKind(m_file->Header().ShapeType);
+        from = 0;
+        to = PlainPresenter(*this,
+            kind == TSHPShapeKind::Point || kind == TSHPShapeKind::MultiPoint ? TPlainShape::Point
+                : kind == TSHPShapeKind::PolyLine                             ? TPlainShape::Line
+                                                                              : TPlainShape::Polygon);
+    }
     for (int i = 0; i < Count(); ++i)
-        ReleaseObject(i);
-    NotifyLayers(onObjectChanged, nullptr);
+        if (GetObjectPresenterID(i) == from)
+            SetObjectPresenterID(i, to);
+    if (TGlobePresenter* plain = titled ? nullptr : Presenters().ByID(from, false))
+        Presenters().Remove(*plain);
+    m_titlePresenter = to;
 }
 
 // --- Opening and closing ----------------------------------------------------------------
@@ -85,6 +126,7 @@ bool TGlobeSHPReader::Open()
         if (const std::string table = CompanionFile(name, ".dbf"); !table.empty())
             m_table = std::make_unique<TGlobeDBFReader>(table);
         LoadOrMapFile(m_mapped->Bytes(), name);
+        ShowTitlesWithPresenter();
     } catch (...) {
         Release();
         throw;
@@ -106,6 +148,7 @@ void TGlobeSHPReader::Release()
     m_file.reset();
     m_mapped.reset();
     m_metaDataLoaded = false;
+    m_titlePresenter = 0;
 }
 
 // --- Indexing and loading ------------------------------------------------------------------
@@ -247,7 +290,7 @@ void TGlobeSHPReader::ReadReaderMetaData(TBoundedReader& bytes)
             bytes.Fail("negative record number " + std::to_string(entry.recordNumber));
     }
     Correction = correction;
-    if (m_titleColumn == -1)
+    if (!m_titleColumnChosen)
         m_titleColumn = titleColumn;
     m_index = std::move(index);
 }
@@ -263,7 +306,8 @@ void TGlobeSHPReader::LoadEnvironment(const TGXML_Element* element)
             = static_cast<double>(element->FloatAttr("LatYDivisor", Correction.LatYDivisor));
         Correction.LongXShift = static_cast<double>(element->FloatAttr("LongXShift", Correction.LongXShift));
         Correction.LatYShift = static_cast<double>(element->FloatAttr("LatYShift", Correction.LatYShift));
-        SetTitleColumn(element->Int32Attr("TitleColumn", m_titleColumn));
+        if (!element->StringAttr("TitleColumn").empty())
+            SetTitleColumn(element->Int32Attr("TitleColumn", m_titleColumn));
     }
     TGlobeFileReader::LoadEnvironment(element);
 }

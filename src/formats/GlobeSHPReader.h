@@ -10,10 +10,15 @@
 // placed at the south-west corner of the file's extent so that it leaves the
 // layer's extent as the shapes make it. The Z and M variants are read as
 // their two-dimensional shapes.
+//
+// While a column gives the titles, objects without a presenter of their own
+// are drawn with the source's plain presenter for the file's shapes, which
+// shows the titles.
 #pragma once
 
 #include "formats/IndexedFileReader.h"
 #include "formats/SHPFile.h"
+#include "formats/TitleColumns.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +36,7 @@ struct TSHPIndexEntry {
     int32_t recordNumber; // of its dBASE record; 0 without a table
 };
 
-class TGlobeSHPReader : public TIndexedFileReader<TSHPIndexEntry> {
+class TGlobeSHPReader : public TIndexedFileReader<TSHPIndexEntry>, public TTitledSource {
 public:
     explicit TGlobeSHPReader(TLayeredGlobe& globe);
     ~TGlobeSHPReader() override;
@@ -40,10 +45,13 @@ public:
     // LongXDivisor, LatYDivisor, LongXShift, LatYShift. A metadata file that
     // is read replaces them with the values the file was indexed with.
     TSHPCoordinateCorrection Correction;
-    // The 0-based dBASE column giving the titles; -1 = none.
-    int32_t TitleColumn() const { return m_titleColumn; }
+    // The 0-based dBASE column giving the titles; -1 = none. Until one is
+    // set, a metadata file gives the column it was written with.
+    int32_t TitleColumn() const override { return m_titleColumn; }
     // A new value reloads the objects so that their titles are read again.
-    void SetTitleColumn(int32_t column);
+    void SetTitleColumn(int32_t column) override;
+    // The dBASE table's columns.
+    TTitleColumns TitleColumns(int records) override;
     // The dBASE table while open with one, else null.
     const TGlobeDBFReader* Table() const { return m_table.get(); }
 
@@ -67,9 +75,15 @@ private:
     void Release();
     bool IsNullShape(int index) const;
     void SetTitle(TGlobeObject& object, int32_t recordNumber);
+    // Objects without a presenter get the plain one while a column gives
+    // titles, and lose it again when none does.
+    void ShowTitlesWithPresenter();
     std::unique_ptr<TGlobeObject> NewObject(const TSHPShape& shape);
 
     int32_t m_titleColumn = -1;
+    bool m_titleColumnChosen = false;
+    // The plain presenter objects were given; 0 = none.
+    int32_t m_titlePresenter = 0;
     std::unique_ptr<TGlobeDBFReader> m_table;
     std::unique_ptr<TMemoryMapStream> m_mapped;
     std::unique_ptr<TSHPFile> m_file;

@@ -87,6 +87,15 @@ protected:
             SaveMetaData();
     }
 
+    // Every object is read from the file again when next used (its title
+    // comes from another column now); the layers redraw.
+    void ReadObjectsAgain()
+    {
+        for (int i = 0; i < Count(); ++i)
+            ReleaseObject(i);
+        NotifyLayers(onObjectChanged, nullptr);
+    }
+
     // What the reader adds after the source's data, index included.
     virtual void WriteReaderMetaData(TGlobeStreamWriter& writer) = 0;
     // Reads what WriteReaderMetaData wrote; fails `bytes` on anything wrong

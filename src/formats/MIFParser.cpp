@@ -620,3 +620,27 @@ int BrushStyleOfPattern(std::int32_t pattern)
         return 0;
     return Styles[pattern];
 }
+
+std::vector<std::string> SplitMIDRecord(std::string_view record, const std::string& delimiter)
+{
+    const char separator = delimiter.empty() ? '\t' : delimiter[0];
+    std::vector<std::string> values;
+    std::string value;
+    bool quoted = false;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const char c = record[i];
+        if (quoted && c == '"' && i + 1 < record.size() && record[i + 1] == '"') {
+            value += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            values.emplace_back(TrimSpaces(value));
+            value.clear();
+        } else {
+            value += c;
+        }
+    }
+    values.emplace_back(TrimSpaces(value));
+    return values;
+}

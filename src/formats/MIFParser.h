@@ -143,6 +143,11 @@ private:
     bool FHasLine = false;
 };
 
+// The values of a MID record: split at the delimiter outside double quotes,
+// quotes removed (a doubled quote inside them stands for one), surrounding
+// spaces removed. `"384","Côte d'Ivoire"` gives 384 and Côte d'Ivoire.
+std::vector<std::string> SplitMIDRecord(std::string_view record, const std::string& delimiter);
+
 // Whether the object line (the first line of an object) announces an object
 // without points: "Region 0", "Pline 0" or "Pline Multiple 0".
 bool IsEmptyMIFObject(std::string_view line);

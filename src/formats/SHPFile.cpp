@@ -68,6 +68,16 @@ std::optional<TShapeTypeInfo> ShapeTypeInfo(std::int32_t type)
     }
 }
 
+} // namespace
+
+TSHPShapeKind SHPShapeKind(std::int32_t type)
+{
+    const std::optional<TShapeTypeInfo> info = ShapeTypeInfo(type);
+    return info ? info->Kind : TSHPShapeKind::Null;
+}
+
+namespace {
+
 TSHPHeader ReadHeader(TBoundedReader& reader)
 {
     reader.SetContext("file header");

@@ -47,6 +47,10 @@ struct TSHPShape {
 };
 
 // The 100-byte header of the .shp and .shx files.
+// The kind of shapes of a shape type number; Null for 0 and numbers the format
+// does not define.
+TSHPShapeKind SHPShapeKind(std::int32_t type);
+
 struct TSHPHeader {
     std::int64_t FileLength = 0; // in bytes, as declared
     std::int32_t ShapeType = 0;

@@ -19,6 +19,7 @@
 #include "app/PanelEdObjetos.h"
 #include "app/RouteTool.h"
 #include "app/StringGrid.h"
+#include "app/TitleColumnDialog.h"
 #include "app/Vars.h"
 #include "app/WaypointTool.h"
 #include "geo/GlobeUnits.h"
@@ -30,6 +31,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -281,6 +283,11 @@ TEST_F(GuidePictures, MapControls)
 TEST_F(GuidePictures, Layers)
 {
     StartWindow();
+    // The columns of the shapefile's table, the one named like a title chosen.
+    OnNextModal<TTitleColumnDialog>([](TTitleColumnDialog& dialog) {
+        Shot(dialog, "layers-titulos");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("BtOK"), Qt::LeftButton);
+    });
     OpenLayer(QStringLiteral(BRUMEX_TEST_DATA "/naturalearth/ne_110m_countries.shp"));
     ASSERT_NE(Globe().LayerStore()->LayerByName("ne_110m_countries.shp"), nullptr);
     form->PageControlBrumex->setCurrentWidget(form->TabSheetLayers);
@@ -331,6 +338,33 @@ TEST_F(GuidePictures, ObjectEditor)
     ASSERT_TRUE(Windows().FormEdPonto->isVisible());
     Shot(*Windows().FormEdPonto, "ponto");
     QTest::mouseClick(Windows().FormEdPonto->BtCancelar, Qt::LeftButton);
+}
+
+// A style of one's own: a new filled presenter of the world layer given to
+// Brazil in the "Ed. Objetos" tab.
+TEST_F(GuidePictures, ObjectStyle)
+{
+    StartWindow();
+    form->PageControlBrumex->setCurrentWidget(form->TabSheetLayers);
+    OnNextModal<TFormPresenters>([](TFormPresenters& presenters) {
+        QTest::mouseClick(presenters.BtNovoPolygon, Qt::LeftButton);
+        presenters.accept();
+    });
+    form->Presenters1->trigger();
+    ShowArea(Degrees(-55, -15), 40, 40);
+    ClickAt(ScreenOf(Degrees(-47.9, -15.8)));
+    ASSERT_EQ(form->PanelEdObjetos->EdNomeObj->text(), "Brazil");
+    ShowSideTab(form->TabSheetEdObjetos);
+    QComboBox& presenters = *form->PanelEdObjetos->CBPresenter;
+    ASSERT_EQ(presenters.count(), 2);
+    presenters.setFocus();
+    QTest::keyClick(&presenters, Qt::Key_Down);
+    ASSERT_EQ(presenters.currentIndex(), 1);
+    // Away from Brazil, so that it shows in its new style, not as the selection.
+    MoveTo(ScreenOf(Degrees(-60, -40)));
+    Globe().LayerStore()->SelectObject(nullptr);
+    Globe().Redraw();
+    ShotWindow("estilo-objeto");
 }
 
 // The sample chart of the south-east coast and a GeoTIFF in another

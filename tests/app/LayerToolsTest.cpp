@@ -8,6 +8,7 @@
 #include "app/GlobeSetup.h"
 #include "app/LayerSave.h"
 #include "app/LayerTools.h"
+#include "app/TitleColumnDialog.h"
 #include "app/StringGrid.h"
 #include "app/Vars.h"
 #include "formats/GlobeLYRReader.h"
@@ -51,6 +52,9 @@ protected:
                     + QDir(dialog.directory()).absolutePath() + "|" + dialog.selectedFiles().value(0);
             return std::exchange(nextFile, QString());
         };
+        // The title column the dialog offers is taken as it stands.
+        tools().ChooseTitleColumn
+            = [](const QString&, const TTitleColumns& columns) { return PreselectedTitleColumn(columns); };
         folder = DataHome() + "/mapas";
         QDir().mkpath(folder);
         form->show();

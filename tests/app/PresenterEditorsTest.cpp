@@ -10,6 +10,7 @@
 #include "app/FormEdPoliPres.h"
 #include "app/FormPresenters.h"
 #include "app/LayerTools.h"
+#include "app/TitleColumnDialog.h"
 #include "app/StringGrid.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
@@ -552,6 +553,8 @@ protected:
     TGlobeLayer& OpenLayer(const QString& file)
     {
         form->LayerTools().RunFileDialog = [file](QFileDialog&) { return file; };
+        form->LayerTools().ChooseTitleColumn
+            = [](const QString&, const TTitleColumns& columns) { return PreselectedTitleColumn(columns); };
         form->AbrirLayer->trigger();
         TGlobeLayer* layer = Globe().LayerStore()->LayerByName(toCp1252(QFileInfo(file).fileName()));
         EXPECT_NE(layer, nullptr);

@@ -20,6 +20,7 @@
 #include "app/GpsNavigation.h"
 #include "app/GlobeSetup.h"
 #include "app/LayerTools.h"
+#include "app/TitleColumnDialog.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
 #include "app/TrackJournal.h"
@@ -90,6 +91,8 @@ public:
         , m_folder(folder)
     {
         form.LayerTools().RunFileDialog = [this](QFileDialog&) { return m_nextFile; };
+        form.LayerTools().ChooseTitleColumn
+            = [](const QString&, const TTitleColumns& columns) { return PreselectedTitleColumn(columns); };
     }
 
     void PrintRestored()

@@ -5,11 +5,10 @@
 // next start. A "kill" here is the window destroyed without its close: what
 // is on disk at that moment is all the next start finds.
 #include "MainWindowFixture.h"
-#include "common/WaitFor.h"
 #include "ToolDialogs.h"
+#include "common/WaitFor.h"
 
 #include "app/AppPaths.h"
-#include "geo/GeoMath.h"
 #include "app/FormConfig.h"
 #include "app/GlobeSetup.h"
 #include "app/LayerRecovery.h"
@@ -17,7 +16,9 @@
 #include "app/LayerTools.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
+#include "app/TitleColumnDialog.h"
 #include "app/Vars.h"
+#include "geo/GeoMath.h"
 #include "platform/Cp1252.h"
 #include "survey/SurveyState.h"
 #include "view/GlobeUtils.h"
@@ -47,6 +48,9 @@ protected:
             dialogs << dialog.windowTitle();
             return files.isEmpty() ? QString() : files.takeFirst();
         };
+        // The title column the dialog offers is taken as it stands.
+        form->LayerTools().ChooseTitleColumn
+            = [](const QString&, const TTitleColumns& columns) { return PreselectedTitleColumn(columns); };
     }
     // The window goes without its close, as in a kill, and the program starts again.
     void Restart()
@@ -269,6 +273,40 @@ TEST_F(SessionTest, AShapefileLayerIsSavedAsALayerFileTheUserNames)
     EXPECT_EQ(Layers().LayerByName("paises.lyr")->ObjectSource().Count(), count - 1);
 }
 
+TEST_F(SessionTest, TheTitleColumnChosenComesBackWithoutAskingAndStaysInTheLayerFile)
+{
+    for (const char* suffix : { ".shp", ".shx", ".dbf" })
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BRUMEX_TEST_DATA "/naturalearth/ne_110m_countries") + suffix,
+            folder + "/paises" + suffix));
+    Start();
+    QStringList asked;
+    // The "id" column, not the one named like a title.
+    form->LayerTools().ChooseTitleColumn = [&asked](const QString& file, const TTitleColumns&) {
+        asked << QFileInfo(file).fileName();
+        return 0;
+    };
+    TGlobeLayer& opened = Open(folder + "/paises.shp");
+    EXPECT_EQ(asked, QStringList { "paises.shp" });
+    EXPECT_EQ(Titles(opened).value(0), "242");
+    ASSERT_TRUE(WaitFor([] { return Environment().contains("TitleColumn=\"0\""); }));
+
+    // The session opens the shapefile again without the dialog (the hook of
+    // the new window would take the column named like a title).
+    Restart();
+    TGlobeLayer* restored = Layers().LayerByName("paises.shp");
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(Titles(*restored).mid(0, 2), (QStringList { "242", "834" }));
+
+    files << folder + "/paises.lyr";
+    restored->SetModified(true);
+    Save(*restored);
+    ASSERT_EQ(restored->Name(), "paises.lyr");
+    EXPECT_EQ(Titles(*restored).value(0), "242");
+    Restart();
+    ASSERT_NE(Layers().LayerByName("paises.lyr"), nullptr);
+    EXPECT_EQ(Titles(*Layers().LayerByName("paises.lyr")).value(1), "834");
+}
+
 TEST_F(SessionTest, AGeoPackageLayerComesBackAndIsSavedAsALayerFile)
 {
     const QString geoPackage = folder + "/mapa.gpkg";
@@ -309,8 +347,8 @@ TEST_F(SessionTest, ASystemCloseKeepsUnsavedChangesForTheNextStart)
         const QString rios = WriteSquaresLayer(folder + "/rios.lyr", 2);
         Restart();
         TGlobeLayer& layer = Open(rios);
-        AddSquare("Ilha nova", 9, MakeGeoPoint(-175 * GU_DEGREE / 10, 25 * GU_DEGREE / 10), 25 * GU_DEGREE / 10,
-            "rios.lyr");
+        AddSquare("Ilha nova", 9, MakeGeoPoint(-175 * GU_DEGREE / 10, 25 * GU_DEGREE / 10),
+            25 * GU_DEGREE / 10, "rios.lyr");
         layer.SetModified(true);
         form->EditLon->setText("45");
         form->CloseOnSignal();

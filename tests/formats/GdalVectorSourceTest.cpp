@@ -198,6 +198,31 @@ TEST_F(GdalVectorSourceTest, ChosenLayerAndTitleAttributeAreKeptInTheEnvironment
     EXPECT_EQ(again.TitleField, "codigo");
 }
 
+TEST_F(GdalVectorSourceTest, TitleColumnChosenWhileOpenAndNoneKeptInTheEnvironment)
+{
+    TGdalVectorSource& source = Open(Copy("mapa.geojson"));
+    EXPECT_EQ(source.TitleColumn(), 0) << "nome";
+    const TTitleColumns columns = source.TitleColumns(2);
+    EXPECT_EQ(columns.Names, (std::vector<std::string> { "nome", "codigo" }));
+    EXPECT_EQ(columns.Samples,
+        (std::vector<std::vector<std::string>> { { "Rio de Janeiro", "1" }, { "Via Dutra", "2" } }));
+
+    source.SetTitleColumn(1);
+    EXPECT_EQ(Object(source, 1).Title, "2");
+    EXPECT_EQ(source.TitleFieldInUse(), "codigo");
+    EXPECT_EQ(source.SaveEnvironment()->StringAttr("TitleField"), "codigo");
+
+    source.SetTitleColumn(-1);
+    EXPECT_EQ(Object(source, 1).Title, "");
+    EXPECT_EQ(source.GetObject(4).Title, "") << "the object without geometry too";
+    const auto saved = source.SaveEnvironment();
+    EXPECT_EQ(saved->StringAttr("TitleField"), "");
+    EXPECT_EQ(saved->StringAttr("TitleColumn"), "-1");
+    TGdalVectorSource again(globe);
+    again.LoadEnvironment(saved.get());
+    EXPECT_TRUE(again.NoTitles) << "not the attribute named like a title";
+}
+
 TEST_F(GdalVectorSourceTest, ReopeningReadsTheMetadataFileAndNoFeature)
 {
     const std::string file = Copy("mapa.gpkg");

@@ -37,7 +37,7 @@ protected:
 
 } // namespace
 
-TEST_F(MIFReaderTest, RealCountriesWithMIDLinesAsTitles)
+TEST_F(MIFReaderTest, RealCountriesTitledByTheChosenMIDColumn)
 {
     for (const char* extension : { ".mif", ".mid" })
         QFile::copy(QString::fromStdString(TestFile(std::string("ne_50m_countries") + extension)),
@@ -56,7 +56,19 @@ TEST_F(MIFReaderTest, RealCountriesWithMIDLinesAsTitles)
         EXPECT_TRUE(reader.GetObject(i).Closed());
     }
     EXPECT_EQ(chains, 1629);
-    EXPECT_EQ(reader.GetObject(0).Title, "\"716\",\"Zimbabwe\"");
+    // The first column by default; the value, never the whole line.
+    EXPECT_EQ(reader.GetObject(0).Title, "716");
+    const TTitleColumns columns = reader.TitleColumns(2);
+    EXPECT_EQ(columns.Names, (std::vector<std::string> { "id", "name" }));
+    EXPECT_EQ(columns.Samples,
+        (std::vector<std::vector<std::string>> { { "716", "Zimbabwe" }, { "894", "Zambia" } }));
+    reader.SetTitleColumn(1);
+    EXPECT_EQ(reader.GetObject(0).Title, "Zimbabwe");
+    EXPECT_EQ(reader.GetObject(189).Title, "C\xF4te d'Ivoire")
+        << "\"384\",\"C\xF4te d'Ivoire\" in the MID file";
+    EXPECT_EQ(reader.GetObject(58).Title, "Somaliland") << "after an empty first value";
+    reader.SetTitleColumn(-1);
+    EXPECT_EQ(reader.GetObject(0).Title, "New Polygon");
     // GDAL writes the same Pen and Brush after every region: one presenter.
     ASSERT_EQ(reader.Presenters().Count(), 1);
     const auto& presenter = dynamic_cast<const TPolygonPresenter&>(reader.Presenters().Presenters(0));
@@ -131,7 +143,7 @@ TEST_F(MIFReaderTest, PolylinesPointsLinesAndTexts)
     EXPECT_FALSE(pline.Closed());
     ASSERT_EQ(pline.Chains.Count(), 2);
     EXPECT_EQ(pline.Chains.Chain(1).Count(), 3);
-    EXPECT_EQ(pline.Title, "\"a\"");
+    EXPECT_EQ(pline.Title, "a");
 
     TGeoDataObject& point = Object(reader, 1);
     EXPECT_EQ(point.Chains.Count(), 0);
@@ -166,8 +178,8 @@ TEST_F(MIFReaderTest, TextAnglesLoseTheirWholeTurns)
         { "388888888888888888888888880", 1120 }, { "1e308", 2960 } };
     for (const auto& c : cases) {
         TGlobeMIFReader& reader = Open(Write(std::string("angle") + c.angle,
-            std::string(HEADER) + "Text\n    \"T\"\n    0 0 1 1\n    Font (\"Arial\",0,0,0)\n    Angle " + c.angle
-                + "\n",
+            std::string(HEADER) + "Text\n    \"T\"\n    0 0 1 1\n    Font (\"Arial\",0,0,0)\n    Angle "
+                + c.angle + "\n",
             "\"a\"\n"));
         ASSERT_EQ(reader.Count(), 1) << c.angle;
         const auto* presenter = dynamic_cast<const TPointPresenter*>(
@@ -225,8 +237,8 @@ TEST_F(MIFReaderTest, MetaDataFileKeepsPresentersTitlesAndHeader)
     EXPECT_EQ(second.MIDDelimiter, ",");
     EXPECT_EQ(second.MIDColumnNames, (std::vector<std::string> { "name=Char(20)" }));
     EXPECT_TRUE(second.GetObjectState(0).contains(osClosed));
-    EXPECT_EQ(second.GetObject(1).Title, "\"second\"");
-    EXPECT_EQ(second.GetObject(0).Title, "\"first\"");
+    EXPECT_EQ(second.GetObject(1).Title, "second");
+    EXPECT_EQ(second.GetObject(0).Title, "first");
     const auto* pline = dynamic_cast<const TPolylinePresenter*>(
         second.Presenters().ByID(second.GetObject(1).PresenterID(), false));
     ASSERT_NE(pline, nullptr);
@@ -236,7 +248,7 @@ TEST_F(MIFReaderTest, MetaDataFileKeepsPresentersTitlesAndHeader)
 TEST_F(MIFReaderTest, EnvironmentReopensTheFile)
 {
     TGlobeMIFReader& reader = Open(Write("env", std::string(HEADER) + "Point 1 2\n"));
-    reader.TitleColumn = 3;
+    reader.SetTitleColumn(3);
     const auto element = reader.SaveEnvironment();
     EXPECT_EQ(element->StringAttr("MIDDelimiter"), ",");
     EXPECT_EQ(element->StringAttr("TitleColumn"), "3");
@@ -247,7 +259,7 @@ TEST_F(MIFReaderTest, EnvironmentReopensTheFile)
     loaded->LoadEnvironment(element.get());
     EXPECT_TRUE(loaded->Active());
     EXPECT_EQ(loaded->Count(), 1);
-    EXPECT_EQ(loaded->TitleColumn, 3);
+    EXPECT_EQ(loaded->TitleColumn(), 3);
 }
 
 TEST_F(MIFReaderTest, EmptyRegionsAndPolylinesAreNeverDrawnNorHit)
@@ -266,7 +278,7 @@ TEST_F(MIFReaderTest, EmptyRegionsAndPolylinesAreNeverDrawnNorHit)
         EXPECT_TRUE(reader.GetObjectState(1).contains(osHidden));
         EXPECT_FALSE(reader.GetObjectState(2).contains(osHidden));
         EXPECT_EQ(layer->ObjectAtLocation({ 0, 0, 0 }), nullptr);
-        EXPECT_EQ(reader.GetObject(0).Title, "\"Vatican\"");
+        EXPECT_EQ(reader.GetObject(0).Title, "Vatican");
         EXPECT_TRUE(reader.GetObject(0).Hidden());
         globe.store->RemoveLayer(*layer);
     }

@@ -9,6 +9,8 @@
 #include "platform/Cp1252.h"
 #include "view/GlobeLayer.h"
 #include "view/GlobeObjectCache.h"
+#include "view/GlobePresenter.h"
+#include "view/GlobePresenterStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -151,8 +153,24 @@ TEST_F(SHPReaderTest, ChangingTheTitleColumnReadsTitlesAgain)
     TGlobeSHPReader& reader
         = Open(Copy("ne_110m_countries"), [](TGlobeSHPReader& r) { r.SetTitleColumn(1); });
     EXPECT_EQ(reader.GetObject(0).Title, "Fiji");
+    const TTitleColumns columns = reader.TitleColumns(2);
+    EXPECT_EQ(columns.Names, (std::vector<std::string> { "id", "name" }));
+    EXPECT_EQ(columns.Samples,
+        (std::vector<std::vector<std::string>> { { "242", "Fiji" }, { "834", "Tanzania" } }));
+    // The titles are drawn: the objects have the source's plain presenter.
+    ASSERT_EQ(reader.Presenters().Count(), 1);
+    const auto* plain = dynamic_cast<const TPolygonPresenter*>(&reader.Presenters().Presenters(0));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->TitleAlignment, TTitleAlignment::taCenter);
+    for (int i = 0; i < reader.Count(); ++i)
+        ASSERT_EQ(reader.GetObject(i).PresenterID(), plain->PresenterID) << i;
+
     reader.SetTitleColumn(0);
     EXPECT_EQ(reader.GetObject(0).Title, "242");
+    reader.SetTitleColumn(-1);
+    EXPECT_EQ(reader.GetObject(0).Title, "New Object");
+    EXPECT_EQ(reader.GetObject(0).PresenterID(), 0);
+    EXPECT_EQ(reader.Presenters().Count(), 0);
 }
 
 TEST_F(SHPReaderTest, CoordinateCorrectionMapsX18000ToZeroDegrees)
@@ -273,6 +291,13 @@ TEST_F(SHPReaderTest, MetaDataFileSparesTheScan)
     EXPECT_EQ(second.GetObject(0).Title, "Fiji");
     globe.store->RemoveLayer(*layer);
 
+    // A column chosen, "none" too, wins over the stored one.
+    TGlobeSHPReader& untitled = Open(name, [](TGlobeSHPReader& r) { r.SetTitleColumn(-1); });
+    EXPECT_EQ(untitled.RecordsRead(), 0);
+    EXPECT_EQ(untitled.TitleColumn(), -1);
+    EXPECT_EQ(untitled.GetObject(0).Title, "New Object");
+    globe.store->RemoveLayer(*layer);
+
     // A newer shapefile makes the metadata stale: scanned and replaced.
     const auto now = std::filesystem::file_time_type::clock::now();
     std::filesystem::last_write_time(name, now + std::chrono::seconds(5));
@@ -373,7 +398,9 @@ TEST_F(SHPReaderTest, AFrameLargerThanTheCacheReadsEachObjectOnce)
     // A still view reads nothing again, also when the animated layers (none
     // here) are drawn over the picture in between.
     for (int again = 0; again < 2; ++again) {
-        { const TGlobeObjectCache::TFrame animated(cache, true); }
+        {
+            const TGlobeObjectCache::TFrame animated(cache, true);
+        }
         EXPECT_EQ(frame(), 0);
         expectWithinTheBudgetBesidesTheFrame();
     }

@@ -1,5 +1,5 @@
-#include "common/FailureOf.h"
 #include "formats/MIFParser.h"
+#include "common/FailureOf.h"
 #include "platform/GlobeException.h"
 
 #include "FormatTestFiles.h"
@@ -350,4 +350,23 @@ TEST(MIFParser, StyleTables)
         EXPECT_EQ(BrushStyleOfPattern(pattern), brushes[pattern]) << pattern;
     EXPECT_EQ(BrushStyleOfPattern(69), 0);
     EXPECT_EQ(BrushStyleOfPattern(1000), 0);
+}
+
+TEST(MIFParser, MIDRecordsSplitIntoValues)
+{
+    const struct {
+        const char* record;
+        const char* delimiter;
+        std::vector<std::string> values;
+    } cases[] = {
+        { "\"384\",\"C\xF4te d'Ivoire\"", ",", { "384", "C\xF4te d'Ivoire" } },
+        { "\"\",\"Somaliland\"", ",", { "", "Somaliland" } },
+        { "12; \"a;b\" ;3.5", ";", { "12", "a;b", "3.5" } },
+        { "\"diz \"\"oi\"\"\"\t7", "\t", { "diz \"oi\"", "7" } },
+        { "sozinho", "", { "sozinho" } },
+        { "\"sem fim,de aspas", ",", { "sem fim,de aspas" } },
+        { "a,,", ",", { "a", "", "" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitMIDRecord(c.record, c.delimiter), c.values) << c.record;
 }

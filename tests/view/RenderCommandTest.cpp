@@ -371,6 +371,40 @@ TEST_F(RenderCommandTest, GdalVectorFiles)
     EXPECT_TRUE(errors.contains("notas.txt: não é um mapa")) << errors.toStdString();
 }
 
+// info shows the first titles, of the column the option names by number or
+// name; MIF titles are values of the MID file, not its whole lines.
+TEST_F(RenderCommandTest, InfoShowsTheFirstTitlesOfTheChosenColumn)
+{
+    const QString data = QStringLiteral(BRUMEX_TEST_DATA "/naturalearth/");
+    for (const char* file : { "ne_50m_countries.mif", "ne_50m_countries.mid", "ne_110m_countries.shp",
+             "ne_110m_countries.shx", "ne_110m_countries.dbf" })
+        ASSERT_TRUE(QFile::copy(data + file, dir.path() + "/" + file));
+    const QString mif = dir.path() + "/ne_50m_countries.mif", shp = dir.path() + "/ne_110m_countries.shp";
+    const struct {
+        QStringList args;
+        QString titles;
+    } rows[] = {
+        { { mif, "--title-column", "name" },
+            "title: Zimbabwe\ntitle: Zambia\ntitle: Yemen\ntitle: Vietnam\ntitle: Venezuela\n" },
+        { { mif, "--title-column", "0" }, "title: 716\ntitle: 894\ntitle: 887\ntitle: 704\ntitle: 862\n" },
+        { { shp, "--title-column", "NAME" },
+            "title: Fiji\ntitle: Tanzania\ntitle: W. Sahara\ntitle: Canada\ntitle: United States of "
+            "America\n" },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        ASSERT_EQ(Run(r.args, "info"), 0) << errors.toStdString();
+        EXPECT_TRUE(output.endsWith(r.titles)) << output.toStdString();
+    }
+    EXPECT_EQ(Run({ shp, "--title-column", "nome" }, "info"), 1);
+    EXPECT_TRUE(errors.endsWith("ne_110m_countries.shp: não há coluna nome para os títulos (id, name)\n"))
+        << errors.toStdString();
+    EXPECT_EQ(Run({ world, "--title-column", "1" }, "info"), 1);
+    EXPECT_TRUE(
+        errors.contains("--title-column applies to shapefiles, MIF files and files read through GDAL"))
+        << errors.toStdString();
+}
+
 TEST_F(RenderCommandTest, GdalRasterCharts)
 {
     const QString geoTiff = QStringLiteral(BRUMEX_TEST_DATA) + "/gdal/utm.tif";
