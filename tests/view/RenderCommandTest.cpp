@@ -401,7 +401,7 @@ TEST_F(RenderCommandTest, InfoShowsTheFirstTitlesOfTheChosenColumn)
         << errors.toStdString();
     EXPECT_EQ(Run({ world, "--title-column", "1" }, "info"), 1);
     EXPECT_TRUE(
-        errors.contains("--title-column applies to shapefiles, MIF files and files read through GDAL"))
+        errors.contains("--title-column só vale para shapefiles, arquivos MIF e arquivos lidos pelo GDAL"))
         << errors.toStdString();
 }
 
