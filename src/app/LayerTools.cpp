@@ -108,9 +108,6 @@ TLayerTools::TLayerTools(TFormBrumex& form)
     , ChooseTitleColumn([&form](const QString& file, const TTitleColumns& columns) {
         return AskTitleColumn(&form, file, columns);
     })
-    , ConfirmDroppedPresenters([&form](const QString& caption, const QString& text) {
-        return QMessageBox::question(&form, caption, text) == QMessageBox::Yes;
-    })
     , m_form(form)
     , m_closedBin(form.ImageLataLixoV->pixmap())
 {
@@ -359,7 +356,7 @@ bool TLayerTools::AcceptDroppedPresenters(TGlobeLayer& layer)
         + QStringLiteral(
             "\n\nDeseja salvar assim mesmo? Para manter um traçador, responda Não e dê o traçador a "
             "um objeto na aba \"Ed. Objetos\".");
-    return ConfirmDroppedPresenters(QStringLiteral("Traçadores sem uso"), text);
+    return QMessageBox::question(&m_form, QStringLiteral("Traçadores sem uso"), text) == QMessageBox::Yes;
 }
 
 bool TLayerTools::SaveLayer(TGlobeLayer& layer)

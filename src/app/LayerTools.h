@@ -4,7 +4,9 @@
 // dragging its row and deleting it by dragging it onto the waste bin.
 //
 // "Salvar" writes the layer file at once; a layer read from a shapefile or a
-// MIF file is saved as a layer file the user names.
+// MIF file is saved as a layer file the user names. Opening a file with
+// attribute columns asks which of them gives the titles; a save that would
+// drop presenters no object uses names them first.
 #pragma once
 
 #include "app/WasteBin.h"
@@ -88,9 +90,6 @@ public:
     // Asks which attribute column of the file gives the objects' titles; the
     // column (-1 for none), or nothing when the user cancelled the opening.
     std::function<std::optional<int>(const QString& file, const TTitleColumns& columns)> ChooseTitleColumn;
-    // Asks before a save drops presenters no object uses (the layer file
-    // keeps only those its objects use); true to save all the same.
-    std::function<bool(const QString& caption, const QString& text)> ConfirmDroppedPresenters;
 
     // Writes the layer file and clears the layer's mark; false (after telling
     // the user) when it was not written.

@@ -64,7 +64,7 @@ void RegisterMIFReader()
 }
 
 TGlobeMIFReader::TGlobeMIFReader(TLayeredGlobe& globe)
-    : TIndexedFileReader(globe)
+    : TColumnTitledReader(globe, 0)
 {
     RegisterMIFReader();
 }
@@ -73,17 +73,6 @@ TGlobeMIFReader::~TGlobeMIFReader()
 {
     if (Active())
         TGlobeMIFReader::SetActive(false);
-}
-
-void TGlobeMIFReader::SetTitleColumn(int32_t column)
-{
-    m_titleColumnChosen = true;
-    if (column == m_titleColumn)
-        return;
-    m_titleColumn = column;
-    if (!Active())
-        return;
-    ReadObjectsAgain();
 }
 
 TTitleColumns TGlobeMIFReader::TitleColumns(int records)
@@ -392,8 +381,7 @@ void TGlobeMIFReader::ReadReaderMetaData(TBoundedReader& bytes)
     }
     m_version = version;
     // As for shapefiles, a column the user chose wins over the stored one.
-    if (!m_titleColumnChosen)
-        m_titleColumn = titleColumn;
+    TakeStoredTitleColumn(titleColumn);
     MIDDelimiter = std::move(delimiter);
     MIFCoordSys = std::move(coordSys);
     MIDColumnNames = std::move(columns);

@@ -8,7 +8,6 @@
 
 #include "formats/IndexedFileReader.h"
 #include "formats/MIFParser.h"
-#include "formats/TitleColumns.h"
 #include "view/GlobeAttribute.h"
 
 #include <cstdint>
@@ -22,7 +21,7 @@ class TMemoryMapStream;
 // Registers TGlobeMIFReader by name (idempotent).
 void RegisterMIFReader();
 
-class TGlobeMIFReader : public TIndexedFileReader<TMIFIndexEntry>, public TTitledSource {
+class TGlobeMIFReader : public TColumnTitledReader<TMIFIndexEntry> {
 public:
     explicit TGlobeMIFReader(TLayeredGlobe& globe);
     ~TGlobeMIFReader() override;
@@ -35,12 +34,9 @@ public:
     std::vector<std::string> MIDColumnNames;
     int32_t MIFVersion() const { return m_version; }
 
-    // The 0-based MID column giving the titles; -1 = none (objects keep
-    // their default titles). Until one is set, a metadata file gives the
-    // column it was written with.
-    int32_t TitleColumn() const override { return m_titleColumn; }
-    // A new value reloads the objects so that their titles are read again.
-    void SetTitleColumn(int32_t column) override;
+    // TitleColumn: the 0-based MID column giving the titles (the first by
+    // default); -1 = none, objects keep their default titles. Until one is
+    // set, a metadata file gives the column it was written with.
     // The MID columns, with the values of the first records.
     TTitleColumns TitleColumns(int records) override;
 
@@ -80,8 +76,6 @@ private:
     std::unique_ptr<TMemoryMapStream> m_midMap;
     std::unique_ptr<TMIFParser> m_parser;
     int32_t m_version = 0;
-    int32_t m_titleColumn = 0;
-    bool m_titleColumnChosen = false;
     // The style in force: each object's style lines change only what they name.
     TGlobePen m_pen;
     TGlobeBrush m_brush;

@@ -48,7 +48,7 @@ void RegisterSHPReader()
 }
 
 TGlobeSHPReader::TGlobeSHPReader(TLayeredGlobe& globe)
-    : TIndexedFileReader(globe)
+    : TColumnTitledReader(globe, -1)
 {
     RegisterSHPReader();
 }
@@ -59,15 +59,8 @@ TGlobeSHPReader::~TGlobeSHPReader()
         TGlobeSHPReader::SetActive(false);
 }
 
-void TGlobeSHPReader::SetTitleColumn(int32_t column)
+void TGlobeSHPReader::TitleColumnChanged()
 {
-    m_titleColumnChosen = true;
-    if (column == m_titleColumn)
-        return;
-    m_titleColumn = column;
-    if (!Active())
-        return;
-    ReadObjectsAgain();
     ShowTitlesWithPresenter();
 }
 
@@ -290,8 +283,7 @@ void TGlobeSHPReader::ReadReaderMetaData(TBoundedReader& bytes)
             bytes.Fail("negative record number " + std::to_string(entry.recordNumber));
     }
     Correction = correction;
-    if (!m_titleColumnChosen)
-        m_titleColumn = titleColumn;
+    TakeStoredTitleColumn(titleColumn);
     m_index = std::move(index);
 }
 

@@ -18,7 +18,6 @@
 
 #include "formats/IndexedFileReader.h"
 #include "formats/SHPFile.h"
-#include "formats/TitleColumns.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +35,7 @@ struct TSHPIndexEntry {
     int32_t recordNumber; // of its dBASE record; 0 without a table
 };
 
-class TGlobeSHPReader : public TIndexedFileReader<TSHPIndexEntry>, public TTitledSource {
+class TGlobeSHPReader : public TColumnTitledReader<TSHPIndexEntry> {
 public:
     explicit TGlobeSHPReader(TLayeredGlobe& globe);
     ~TGlobeSHPReader() override;
@@ -45,11 +44,8 @@ public:
     // LongXDivisor, LatYDivisor, LongXShift, LatYShift. A metadata file that
     // is read replaces them with the values the file was indexed with.
     TSHPCoordinateCorrection Correction;
-    // The 0-based dBASE column giving the titles; -1 = none. Until one is
-    // set, a metadata file gives the column it was written with.
-    int32_t TitleColumn() const override { return m_titleColumn; }
-    // A new value reloads the objects so that their titles are read again.
-    void SetTitleColumn(int32_t column) override;
+    // TitleColumn: the 0-based dBASE column giving the titles; -1 = none.
+    // Until one is set, a metadata file gives the column it was written with.
     // The dBASE table's columns.
     TTitleColumns TitleColumns(int records) override;
     // The dBASE table while open with one, else null.
@@ -68,6 +64,7 @@ public:
     std::unique_ptr<TGXML_Element> SaveEnvironment() const override;
 
 protected:
+    void TitleColumnChanged() override;
     void WriteReaderMetaData(TGlobeStreamWriter& writer) override;
     void ReadReaderMetaData(TBoundedReader& bytes) override;
 
@@ -80,8 +77,6 @@ private:
     void ShowTitlesWithPresenter();
     std::unique_ptr<TGlobeObject> NewObject(const TSHPShape& shape);
 
-    int32_t m_titleColumn = -1;
-    bool m_titleColumnChosen = false;
     // The plain presenter objects were given; 0 = none.
     int32_t m_titlePresenter = 0;
     std::unique_ptr<TGlobeDBFReader> m_table;

@@ -7,6 +7,7 @@
 #include "formats/GlobeLYRReader.h"
 #include "formats/MetaDataFile.h"
 #include "formats/RecordIndex.h"
+#include "formats/TitleColumns.h"
 #include "geo/GlobeClassRegistry.h"
 #include "geo/GlobeStream.h"
 #include "platform/BoundedReader.h"
@@ -117,4 +118,45 @@ private:
         ReadSourceData(reader);
         ReadReaderMetaData(bytes);
     }
+};
+
+// A file reader whose titles come from one column of its attribute records
+// (the dBASE table beside a shapefile, the MID file beside a MIF file).
+template <typename Entry> class TColumnTitledReader : public TIndexedFileReader<Entry>, public TTitledSource {
+public:
+    TColumnTitledReader(TLayeredGlobe& globe, int32_t firstColumn)
+        : TIndexedFileReader<Entry>(globe)
+        , m_titleColumn(firstColumn)
+    {
+    }
+
+    int32_t TitleColumn() const override { return m_titleColumn; }
+    // A new value reads the objects again, so that their titles are read
+    // again.
+    void SetTitleColumn(int32_t column) override
+    {
+        m_titleColumnChosen = true;
+        if (column == m_titleColumn)
+            return;
+        m_titleColumn = column;
+        if (!this->Active())
+            return;
+        this->ReadObjectsAgain();
+        TitleColumnChanged();
+    }
+
+protected:
+    // The column a metadata file stored, taken unless one was chosen.
+    void TakeStoredTitleColumn(int32_t column)
+    {
+        if (!m_titleColumnChosen)
+            m_titleColumn = column;
+    }
+    // Runs after an open source's column changed.
+    virtual void TitleColumnChanged() { }
+
+    int32_t m_titleColumn;
+
+private:
+    bool m_titleColumnChosen = false;
 };

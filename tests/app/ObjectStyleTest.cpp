@@ -80,10 +80,14 @@ TEST_F(ObjectStyleTest, PresenterGivenToTheEditedAndSelectedObjectsIsKeptInTheLa
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    Answer(QMessageBox::No);
+    QString asked;
+    OnNextModal<QMessageBox>([&asked](QMessageBox& box) {
+        asked = box.windowTitle() + "|" + box.text();
+        SaveTestPicture(box, "unused-presenter-question");
+        box.button(QMessageBox::No)->click();
+    });
     form->Salvar1->trigger();
-    ASSERT_EQ(Asked().size(), 1);
-    EXPECT_EQ(Asked()[0],
+    EXPECT_EQ(asked,
         "Traçadores sem uso|Nenhum objeto do layer ilhas.lyr usa o traçador \"Azul\" (nº "
             + QString::number(id)
             + ", Preenchido). O arquivo do layer guarda apenas os traçadores que seus objetos usam: este não "
@@ -127,7 +131,7 @@ TEST_F(ObjectStyleTest, PresenterGivenToTheEditedAndSelectedObjectsIsKeptInTheLa
 
     // Used now: saved without a question, and the file keeps it.
     form->Salvar1->trigger();
-    EXPECT_EQ(Asked().size(), 1);
+    EXPECT_TRUE(Asked().isEmpty());
     EXPECT_FALSE(layer->Modified());
     TGlobe4 scratch;
     TGlobeLayer& saved = scratch.LayerStore()->Layers(OpenLayerFile(scratch, toCp1252(file)));
