@@ -1,7 +1,6 @@
 #include "app/FormBrumex.h"
 #include "widgets/Named.h"
 
-#include "app/AppPaths.h"
 #include "app/BrumexIcons.h"
 #include "app/ChartTool.h"
 #include "app/ClickDispatcher.h"
@@ -10,15 +9,16 @@
 #include "app/FormPresenters.h"
 #include "app/FormRotas.h"
 #include "app/GlobeSetup.h"
-#include "app/GpsNavigation.h"
-#include "app/LayerRecovery.h"
 #include "app/LayerTools.h"
+#include "app/PanelBasicosBMP.h"
+#include "app/PanelEdObjetos.h"
 #include "app/MapTool.h"
 #include "app/ObjectEditor.h"
 #include "app/PanelBasicosBMP.h"
 #include "app/PanelEdObjetos.h"
 #include "app/RouteTool.h"
 #include "app/SessionKeeper.h"
+#include "app/SidePanelSlide.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
 #include "app/TrackJournal.h"
@@ -26,25 +26,22 @@
 #include "app/Vars.h"
 #include "app/WaypointJournal.h"
 #include "app/WaypointTool.h"
+#include "app/WindowLifecycle.h"
 #include "app/WindowPlacement.h"
 #include "geo/GlobeProjection.h"
-#include "platform/Cp1252.h"
 #include "survey/FormRastr.h"
-#include "survey/TableStateSlots.h"
 #include "view/Globe4.h"
-#include "view/GlobeLayer.h"
-#include "view/GlobeLayerStore.h"
-#include "view/GlobeUtils.h"
 #include "widgets/Compass.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -58,7 +55,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -66,11 +62,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace {
 
-constexpr int SidePanelOpenWidth = 277;
 // PanelEdWaypt leaves this much of the side panel's page control to the
 // object editor above it.
 constexpr int EdWayptTopSpace = 174;
@@ -159,7 +153,7 @@ TFormBrumex::TFormBrumex(QWidget* parent)
     SDBrumex = Named(new QFileDialog(this), "SDBrumex");
     SDBrumex->setOption(QFileDialog::DontUseNativeDialog);
     CreateTools();
-    CreateSessionKeeper();
+    m_lifecycle = std::make_unique<TWindowLifecycle>(*this);
     ConnectMapTab();
     ConnectGlobe();
     WireLayerTools();
@@ -554,7 +548,7 @@ void TFormBrumex::WireLayerTools()
     connect(ParaTrs1, &QAction::triggered, tools, &TLayerTools::ParaTrs1Click);
     connect(PopupLayers, &QMenu::aboutToShow, tools, &TLayerTools::PopupLayersPopup);
     connect(CbTitVis, &QCheckBox::clicked, tools, &TLayerTools::CbTitVisClick);
-    connect(tools, &TLayerTools::LayerSaved, this, [this] { m_session->WriteEnvironment(); });
+    connect(tools, &TLayerTools::LayerSaved, this, [this] { m_lifecycle->Session().WriteEnvironment(); });
     connect(GridLayers, &QWidget::customContextMenuRequested, this, [this, tools](const QPoint& at) {
         // The menu works on the row it was opened on.
         if (const int row = GridLayers->RowAt(at); row >= 0 && row != GridLayers->Row()) {
@@ -630,7 +624,7 @@ QWidget* TFormBrumex::CreatePanelGlobo()
 QFrame* TFormBrumex::CreatePanelAbreFecha()
 {
     PanelAbreFecha = Panel("PanelAbreFecha", PanelGlobo);
-    PanelAbreFecha->setFixedWidth(SidePanelOpenWidth);
+    PanelAbreFecha->setFixedWidth(TSidePanelSlide::OpenWidth);
 
     PageControlGPS = Named(new QTabWidget(PanelAbreFecha), "PageControlGPS");
     PageControlGPS->setTabPosition(QTabWidget::South);
@@ -668,6 +662,7 @@ QFrame* TFormBrumex::CreatePanelAbreFecha()
     PanelComAF->setFixedWidth(17);
     PanelComAF->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     PanelComAF->setToolTip(QStringLiteral("Abrir ou fechar o painel"));
+    m_sidePanel = std::make_unique<TSidePanelSlide>(*PanelAbreFecha, *PanelComAF, [this] { Globo->Redraw(); });
     connect(PanelComAF, &QToolButton::clicked, this, &TFormBrumex::PanelComAFClick);
 
     auto* layout = new QHBoxLayout(PanelAbreFecha);
@@ -882,7 +877,7 @@ void TFormBrumex::FormCreate()
 
 void TFormBrumex::FormActivate()
 {
-    if (Vars.FirstActivation && !RunFirstActivation())
+    if (Vars.FirstActivation && !m_lifecycle->RunFirstActivation())
         return;
     // Coming back to the window (from the point editor, a dialog) refreshes
     // the layer grids but keeps what is being edited.
@@ -891,139 +886,19 @@ void TFormBrumex::FormActivate()
     m_activating = false;
 }
 
-void TFormBrumex::CreateSessionKeeper()
-{
-    m_session = std::make_unique<TSessionKeeper>(
-        *Globo, [this] { return CurrentSettings(*m_windows.FormConfig, *this); },
-        [this] { return MemorizarLayers->isChecked(); });
-    m_session->OnWriteFailure
-        = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Erro!"), message); };
-    connect(MemorizarLayers, &QAction::toggled, this, [this] { m_session->Changed(); });
-    connect(TBEscWaypt, &QSlider::valueChanged, this, [this] { m_session->Changed(); });
-}
-
-bool TFormBrumex::RunFirstActivation()
-{
-    // Before the settings are loaded (which stores their defaults), a store
-    // without them means that this user starts the program for the first time.
-    const bool firstStart = !OpenSettings()->contains(QStringLiteral("ArqEnv"));
-    if (!LoadSettingsOrEnd())
-        return false;
-    // The first start finds the shipped world layer in its layer folder.
-    TAppPaths::ProvideShippedFile(QStringLiteral("TGWorld.lyr"), TAppPaths::Resolve(Vars.DirLayers));
-    // A new user finds the sample chart in the chart folder; once removed it stays away.
-    if (firstStart)
-        for (const QString& name : { QStringLiteral("Sudeste.Carta"), QStringLiteral("Sudeste.bmp") })
-            TAppPaths::ProvideShippedFile(name, TAppPaths::Resolve(Vars.DirCartasBMP));
-    ApplyReceiverPort();
-    ApplyNetworkAddress();
-    FreeSurveySlots();
-    Vars.FirstActivation = false;
-    Vars.ClearClickModes();
-    LastDataSource.clear();
-    Vars.ChainClipboard = std::make_unique<TPointStore>();
-    PanelAvisoOper->hide();
-    LabelAvisoOper->clear();
-    SizeIconsGrid();
-    GlobeSetup();
-    m_session->Start();
-    return true;
-}
-
-bool TFormBrumex::LoadSettingsOrEnd()
-{
-    try {
-        LoadSettings(*m_windows.FormConfig, *this);
-        m_settingsLoaded = true;
-        return true;
-    } catch (const ESettingsError& e) {
-        QMessageBox::critical(this, QStringLiteral("Brumex"),
-            QString::fromUtf8(e.what()) + QStringLiteral("\n\nO Brumex será encerrado."));
-        close();
-        return false;
-    }
-}
-
 bool TFormBrumex::FormClose()
 {
-    StopPositionInputs();
-    // Before the settings are loaded nothing of this run is worth keeping, and
-    // writing the window's designed values would lose the stored ones.
-    if (!m_settingsLoaded)
-        return true;
-    if (TFormEdPonto* pointEditor = m_windows.FormEdPonto; pointEditor && pointEditor->PointEditActive) {
-        pointEditor->raise();
-        pointEditor->activateWindow();
-        return false;
-    }
-    // The questions below wait in event loops of their own, where no
-    // background write may see the layers half closed.
-    m_session->Stop();
-    if (!CloseLayers()) {
-        m_session->Start();
-        return false;
-    }
-    const QStringList problems = SaveSettings(*m_windows.FormConfig, *this);
-    if (!problems.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Brumex"), problems.join(QLatin1Char('\n')));
-    return true;
+    return m_lifecycle->Close();
 }
 
 void TFormBrumex::CloseOnSignal()
 {
-    StopPositionInputs();
-    if (!m_settingsLoaded)
-        return;
-    m_session->Stop();
-    const QStringList notKept = WriteRecoveryCopies(*Globo);
-    SaveSettings(*m_windows.FormConfig, *this);
-    const QString failure = m_session->WriteEnvironment();
-    for (const QString& problem : notKept + QStringList { failure })
-        if (!problem.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(problem));
+    m_lifecycle->CloseOnSignal();
 }
 
 void TFormBrumex::PanelComAFClick()
 {
-    // The slide lets other events run between its steps; a second click
-    // meanwhile would start a slide inside the slide.
-    if (m_sliding)
-        return;
-    m_sliding = true;
-    int width = PanelAbreFecha->width();
-    const auto step = [&](int delta) {
-        width += delta;
-        SetSidePanelWidth(width);
-    };
-    if (width <= 50) {
-        while (width < 200)
-            step(3);
-        while (width < 250)
-            step(2);
-        while (width < 260)
-            step(1);
-        while (width <= 276)
-            step(1);
-        PanelComAF->setText(QStringLiteral("<"));
-    } else {
-        while (width > 70)
-            step(-3);
-        while (width > 50)
-            step(-2);
-        while (width > 30)
-            step(-1);
-        while (width >= 20)
-            step(-1);
-        PanelComAF->setText(QStringLiteral(">"));
-    }
-    m_sliding = false;
-}
-
-void TFormBrumex::SetSidePanelWidth(int width)
-{
-    PanelAbreFecha->setFixedWidth(width);
-    QCoreApplication::processEvents();
-    RedrawGlobe();
+    m_sidePanel->Toggle();
 }
 
 void TFormBrumex::FormResize()
@@ -1047,9 +922,9 @@ void TFormBrumex::PlaceOverlays()
 void TFormBrumex::BtConfigClick()
 {
     m_windows.FormConfig->exec();
-    if (!m_session->Started())
+    if (!m_lifecycle->Session().Started())
         return;
-    const QStringList problems = m_session->WriteSettings();
+    const QStringList problems = m_lifecycle->Session().WriteSettings();
     if (!problems.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Brumex"), problems.join(QLatin1Char('\n')));
 }
@@ -1064,13 +939,13 @@ void TFormBrumex::changeEvent(QEvent* event)
 void TFormBrumex::resizeEvent(QResizeEvent* event)
 {
     PanelBaixo->setFixedHeight(WindowPlacement::BottomPanelHeight(height()));
-    m_session->Changed(); // the window's size is kept between runs
+    m_lifecycle->Session().Changed(); // the window's size is kept between runs
     QMainWindow::resizeEvent(event);
 }
 
 void TFormBrumex::moveEvent(QMoveEvent* event)
 {
-    m_session->Changed(); // and its place
+    m_lifecycle->Session().Changed(); // and its place
     QMainWindow::moveEvent(event);
 }
 
@@ -1120,92 +995,6 @@ void TFormBrumex::FormKeyDown(const QKeyEvent& key)
         (shift ? ZoomMenos : ZoomMenosP)->trigger();
 }
 
-void TFormBrumex::ApplyReceiverPort()
-{
-    m_windows.FormConfig->ApplySerialPort();
-}
-
-void TFormBrumex::ApplyNetworkAddress()
-{
-    m_windows.FormConfig->ApplyNetworkAddress();
-}
-
-// The steps below are where the components of later work join the window.
-
-void TFormBrumex::FreeSurveySlots()
-{
-    SurveySlots().FreeAll();
-}
-
-void TFormBrumex::SizeIconsGrid()
-{
-    IconsGrid->setRowCount(static_cast<int>(WaypointTool->ImageListWaypt().size()) + 1);
-}
-
-bool TFormBrumex::OpenWorldLayer()
-{
-    try {
-        return OpenLayerFile(
-                   *Globo, toCp1252(TAppPaths::Resolve(Vars.DirLayers) + QStringLiteral("/TGWorld.lyr")))
-            >= 0;
-    } catch (const std::exception&) {
-        // A damaged world layer only costs the animation and the first view.
-        return false;
-    }
-}
-
-void TFormBrumex::GlobeSetup()
-{
-    TGlobeLayerStore& store = *Globo->LayerStore();
-    const std::string world = "TGWorld.lyr";
-    if (Vars.AnimarGlobo) {
-        if (!store.LayerByName(world))
-            OpenWorldLayer();
-        if (store.LayerByName(world)) {
-            StartupAnimation(*Globo);
-            // Events ran during the animation: look the layer up again.
-            if (TGlobeLayer* layer = store.LayerByName(world))
-                store.DeleteLayer(*layer);
-        }
-    }
-    const QFileInfo environment(TAppPaths::Resolve(Vars.ArqEnv));
-    QString problem;
-    if (!Vars.ArqEnv.isEmpty() && environment.isFile()) {
-        problem = m_session->LoadEnvironment(environment.filePath());
-    } else if (MemorizarLayers->isChecked()) {
-        // No session was kept yet (a new user, or a first run that ended
-        // before anything was written): the world rather than an empty sea.
-        OpenWorldLayer();
-    }
-    if (!problem.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Brumex"), problem);
-    OfferRecoveries(*Globo, [this](const QString& question) {
-        return QMessageBox::question(this, QStringLiteral("Brumex"), question) == QMessageBox::Yes;
-    });
-    CreateSpecialLayers(*Globo);
-    const std::string projection = Globo->Projection().ProjectionClass();
-    QToolButton* pressed = projection == "TCartesianPrj" ? SpeedButtonCartesiana
-        : projection == "TMercatorPrj"                   ? SpeedButtonMercator
-                                                         : SpeedButtonEsferica;
-    pressed->setChecked(true);
-    Globo->OnRender = [this](TGlobe4*) {
-        MapTool->GloboRender();
-        // Whatever shows differently may be a view or a layer to keep, or
-        // a waypoint edited.
-        m_session->Changed();
-        WaypointTool->JournalChanges();
-    };
-    Globo->Redraw();
-    QCoreApplication::processEvents();
-    const TGlobeMarkers markers = CreateMarkers(*Globo);
-    Vars.LapisObject = markers.Lapis;
-    Vars.PrMovelID = markers.PrMovelID;
-    Vars.PrTrilhaID = markers.PrTrilhaID;
-    Vars.PrRotaID = markers.PrRotaID;
-    Navigation->RestoreTrack(TTrackJournal::DefaultPath());
-    WaypointTool->RestoreUnsaved(TWaypointJournal::DefaultPath());
-}
-
 void TFormBrumex::GridLayersClick()
 {
     m_layerTools->GridLayersClick();
@@ -1221,64 +1010,4 @@ void TFormBrumex::ClearObjectEditor()
 {
     ObjectEditor->ClearObjectEditor();
     ChartTool->FillChartEditor();
-}
-
-void TFormBrumex::StopPositionInputs()
-{
-    if (GPS.Active())
-        GPS.SetActive(false);
-    if (Navigation->Feed.GPSTelnet.Connected())
-        Navigation->Feed.GPSTelnet.Disconnect();
-    Navigation->Gpsd.Disconnect();
-}
-
-bool TFormBrumex::CloseLayers()
-{
-    TGlobeLayerStore& store = *Globo->LayerStore();
-    for (int i = 0; i < store.Count(); ++i) {
-        TGlobeLayer& layer = store.Layers(i);
-        const bool waypoints = layer.Name() == "LayWaypt";
-        if ((IsSpecialLayer(layer) && !waypoints) || !layer.Modified())
-            continue;
-        if (!AskToSaveLayer(layer))
-            return false;
-    }
-    for (const std::string& name : SPECIAL_LAYERS)
-        while (TGlobeLayer* layer = store.LayerByName(name))
-            store.DeleteLayer(*layer);
-    Vars.LapisObject = nullptr;
-    RouteTool->RouteLineFreed();
-    if (const QString failure = m_session->WriteEnvironment(); !failure.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Erro!"), failure);
-    store.Clear();
-    return true;
-}
-
-bool TFormBrumex::AskToSaveLayer(TGlobeLayer& layer)
-{
-    const QString name = fromCp1252(layer.Name());
-    const auto answer = QMessageBox::question(this, QStringLiteral("Layer não salvo!"),
-        QStringLiteral("Deseja salvar o Layer ") + name + QStringLiteral(" antes de fecha-lo ?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel)
-        return false;
-    if (answer == QMessageBox::No)
-        return true;
-    if (layer.Name() == "LayWaypt") {
-        SaveWaypointLayer();
-        return true;
-    }
-    // A layer not saved keeps the window open: its changes would be lost.
-    return m_layerTools->SaveLayer(layer);
-}
-
-void TFormBrumex::SaveWaypointLayer()
-{
-    // Cancelling the file dialog does not cancel the close.
-    WaypointTool->Salvar2Click();
-}
-
-void TFormBrumex::RedrawGlobe()
-{
-    Globo->Redraw();
 }

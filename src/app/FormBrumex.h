@@ -35,10 +35,12 @@ class TWaypointTool;
 class TGlobeLayer;
 class TLayerTools;
 class TSessionKeeper;
+class TSidePanelSlide;
 class TStringGrid;
 class TPanelBasicosBMP;
 class TPanelEdObjetos;
 class TUpDown;
+class TWindowLifecycle;
 
 class TFormBrumex : public QMainWindow {
     Q_OBJECT
@@ -225,38 +227,17 @@ private:
 
     void FormKeyDown(const QKeyEvent& key);
     bool IsFirstReceiverOfKey(QObject* watched) const;
-    void SetSidePanelWidth(int width);
     void BtConfigClick();
     void PlaceOverlays();
 
-    bool RunFirstActivation();
-    bool LoadSettingsOrEnd();
-
-    // Steps of the first activation and of the close that belong to the
-    // receiver, the network client, the survey window, the layer tools and
-    // the globe; each one is empty until its component joins the window.
+    // Wiring of the components that join the window later.
     void ConnectReceiverToSettings();
-    void ApplyReceiverPort();
-    void ApplyNetworkAddress();
-    void FreeSurveySlots();
-    void SizeIconsGrid();
-    // Without a kept session the world layer opens as a layer of the user's.
-    void GlobeSetup();
-    void CreateSessionKeeper();
-    bool OpenWorldLayer();
     void GridLayersClick();
-    void StopPositionInputs();
-    bool CloseLayers();
-    // Answers whether the close may go on.
-    bool AskToSaveLayer(TGlobeLayer& layer);
-    void SaveWaypointLayer();
-    void RedrawGlobe();
 
     TAppWindows m_windows;
     std::unique_ptr<TLayerTools> m_layerTools;
-    std::unique_ptr<TSessionKeeper> m_session;
-    bool m_settingsLoaded = false;
-    bool m_sliding = false;
+    std::unique_ptr<TWindowLifecycle> m_lifecycle;
+    std::unique_ptr<TSidePanelSlide> m_sidePanel;
     bool m_activating = false;
     // Keys held and place of the last button release on the globe, for the
     // click that follows it.

@@ -8,23 +8,22 @@
 #include "geo/ProjectionModel.h"
 #include "geo/TextureData.h"
 #include "platform/Cp1252.h"
-#include "platform/GlobeException.h"
 #include "view/Colors.h"
 #include "view/DayNight.h"
 #include "view/GeoDrawing.h"
 #include "view/GlobeCanvas.h"
+#include "view/GlobeEnvironment.h"
 #include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeObjectSource.h"
+#include "view/GlobePainter.h"
 #include "view/ScrollRange.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -84,6 +83,7 @@ bool FileExists(const std::string& name)
 
 TGlobe4::TGlobe4(QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_painter(std::make_unique<TGlobePainter>(*this))
 {
     setFrameStyle(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -426,7 +426,7 @@ long double TGlobe4::GUToValue(int32_t distance, TGlobeUnitTypes unit) const
 
 void TGlobe4::UpdateScrollBars()
 {
-    if (m_renderingToCanvas || !m_canvas || !m_projection)
+    if (m_painter->RenderingToCanvas() || !m_canvas || !m_projection)
         return;
     UpdateVerticalScrollBar();
     UpdateHorizontalScrollBar();
@@ -561,24 +561,10 @@ void TGlobe4::SetEnvironmentFile(const std::string& fileName)
     TGXML_Document document;
     if (!document.LoadFromFile(fileName))
         return;
-    LoadEnvironment(document.Root().ChildElement("TGlobe"));
+    LoadGlobeEnvironment(*this, document.Root().ChildElement("TGlobe"));
     m_environmentFile = fileName;
     if (OnLoadEnvironment)
         OnLoadEnvironment(this, document);
-}
-
-void TGlobe4::LoadEnvironment(const TGXML_Element* element)
-{
-    if (!element)
-        return;
-    SetDataDirectory(element->StringAttr("DataDirectory", m_dataDirectory));
-    SetSurfaceColor(StringToColor(element->StringAttr("SurfaceColor", ColorToString(m_surfaceColor))));
-    SetSurfaceTextureName(element->StringAttr("SurfaceTextureName", m_surfaceTextureName));
-    SetMaxTextHeight(element->Int32Attr("MaxTextHeight", MaxTextHeight()));
-    SetMinTextHeight(element->Int32Attr("MinTextHeight", MinTextHeight()));
-    m_projection->LoadEnvironment(element->ChildElement("Projection"));
-    m_layerStore->LoadEnvironment(element->ChildElement("LayerStore"));
-    UpdateScrollBars();
 }
 
 void TGlobe4::SaveEnvironmentToFile(const std::string& fileName)
@@ -588,202 +574,24 @@ void TGlobe4::SaveEnvironmentToFile(const std::string& fileName)
 
 TGXML_Document TGlobe4::EnvironmentDocument()
 {
-    TGXML_Document document;
-    auto globe = std::make_unique<TGXML_Element>();
-    globe->AddAttribute("DataDirectory", m_dataDirectory);
-    globe->AddAttribute("SurfaceColor", ColorToString(m_surfaceColor));
-    globe->AddAttribute("SurfaceTextureName", m_surfaceTextureName);
-    globe->AddInteger("MaxTextHeight", MaxTextHeight());
-    globe->AddInteger("MinTextHeight", MinTextHeight());
-    globe->AddElement("Projection", m_projection->SaveEnvironment());
-    globe->AddElement("LayerStore", m_layerStore->SaveEnvironment());
-    document.Root().AddElement("TGlobe", std::move(globe));
-    if (OnSaveEnvironment)
-        OnSaveEnvironment(this, document);
-    return document;
+    return GlobeEnvironmentDocument(*this);
 }
 
-// --- Paint pipeline --------------------------------------------------------------------
-
-void TGlobe4::RenderBackground()
-{
-    QPainter* dc = m_canvas->DC();
-    if (dc) {
-        const QRect area(0, 0, m_canvas->Width(), m_canvas->Height());
-        if (m_backgroundImage.isNull())
-            dc->fillRect(area, m_color);
-        else
-            dc->drawTiledPixmap(area, QPixmap::fromImage(m_backgroundImage));
-    }
-    if (m_options.contains(TGlobeOption::goTransparentGlobe))
-        return;
-    const QColor surface = ToQColor(m_surfaceColor);
-    m_canvas->SelectPen(QPen(surface, 0));
-    m_canvas->SelectBrush(QBrush(surface));
-    m_projection->ProjectionModel().PaintSurface();
-}
-
-void TGlobe4::RenderGraticule()
-{
-    m_canvas->SelectPen(m_projection->FarSidePass ? TransparentPenValue : GraticulePen);
-    m_canvas->SelectBrush(Qt::NoBrush);
-    m_canvas->SetBkTransparent(true);
-    if (OnPaintGraticule) {
-        RunDrawingHandler(OnPaintGraticule);
-        return;
-    }
-    m_projection->ProjectionModel().PaintGraticule();
-}
-
-void TGlobe4::RenderForeground()
-{
-    // One frame over both passes: the far side's objects serve the near side.
-    const TGlobeObjectCache::TFrame frame(ObjectCache());
-    if (m_options.contains(TGlobeOption::goTransparentGlobe)) {
-        m_projection->FarSidePass = true;
-        try {
-            RenderLayers(false);
-            if (m_graticuleDrawMode != TGraticuleDraw::gdNone)
-                RenderGraticule();
-        } catch (...) {
-            m_projection->FarSidePass = false;
-            throw;
-        }
-        m_projection->FarSidePass = false;
-    }
-    if (m_graticuleDrawMode == TGraticuleDraw::gdBehind)
-        RenderGraticule();
-    RenderLayers(false);
-    if (m_graticuleDrawMode == TGraticuleDraw::gdInFront)
-        RenderGraticule();
-}
-
-void TGlobe4::RenderLayers(bool animated)
-{
-    m_layerStore->RenderLayers(animated);
-}
-
-void TGlobe4::RunDrawingHandler(const TGlobeNotifyEvent& handler)
-{
-    // A handler may leave the painter in any state; drawing after it must not
-    // inherit that state, nor the handler the state of what came before.
-    m_canvas->ResetDrawState();
-    handler(this);
-    m_canvas->ResetDrawState();
-}
-
-void TGlobe4::RenderPicture()
-{
-    RenderBackground();
-    RenderForeground();
-    if (!m_interrupted && OnRender)
-        RunDrawingHandler(OnRender);
-}
-
-void TGlobe4::RenderOverlay()
-{
-    m_canvas->ResetDrawState();
-    RenderLayers(true);
-    if (!m_interrupted && OnPaint)
-        RunDrawingHandler(OnPaint);
-}
+// --- Painting --------------------------------------------------------------------------
 
 void TGlobe4::paintEvent(QPaintEvent*)
 {
-    if (m_painting)
-        return;
-    QPainter window(viewport());
-    const bool buffered = m_options.contains(TGlobeOption::goDoubleBuffered);
-    if (m_progressiveRendering || (m_stale && buffered && m_periodicUpdateTime >= 1)) {
-        // The picture is being drawn outside the paint so that it can be
-        // shown while it grows; meanwhile the window shows the image as is.
-        window.drawImage(0, 0, m_canvas->Image());
-        if (!m_progressiveRendering && !m_progressivePending) {
-            m_progressivePending = true;
-            QTimer::singleShot(0, this, [this] { RenderProgressively(); });
-        }
-        return;
-    }
-    Paint(window);
-}
-
-void TGlobe4::Paint(QPainter& window)
-{
-    m_painting = true;
-    m_interrupted = false;
-    const bool buffered = m_options.contains(TGlobeOption::goDoubleBuffered);
-    if (buffered)
-        m_canvas->BeginImageDraw(nullptr);
-    else
-        m_canvas->AttachDC(&window);
-    m_canvas->ResetDrawState();
-    try {
-        if (m_stale || !buffered)
-            RenderPicture();
-    } catch (...) {
-        FinishPaint(window);
-        throw;
-    }
-    FinishPaint(window);
-}
-
-void TGlobe4::FinishPaint(QPainter& window)
-{
-    // Runs whatever the drawing raised: the window keeps its painter and the
-    // painting flag never sticks.
-    struct Done {
-        TGlobe4& globe;
-        ~Done()
-        {
-            globe.m_canvas->AttachDC(nullptr);
-            globe.m_painting = false;
-            if (globe.m_interrupted)
-                globe.Redraw();
-            else
-                globe.ObjectCache().RecalcCacheMemory();
-        }
-    } done { *this };
-    if (m_options.contains(TGlobeOption::goDoubleBuffered)) {
-        window.drawImage(0, 0, m_canvas->Image());
-        m_canvas->EndImageDraw(&window);
-    }
-    DrawZoomRectangle(window);
-    m_stale = false;
-    RenderOverlay();
-}
-
-void TGlobe4::RenderProgressively()
-{
-    m_progressivePending = false;
-    if (!m_stale || m_painting)
-        return;
-    m_progressiveRendering = true;
-    m_painting = true;
-    m_interrupted = false;
-    m_canvas->BeginImageDraw(nullptr);
-    m_canvas->ResetDrawState();
-    struct Done {
-        TGlobe4& globe;
-        ~Done()
-        {
-            globe.m_canvas->EndImageDraw(nullptr);
-            globe.m_progressiveRendering = false;
-            globe.m_painting = false;
-        }
-    };
-    {
-        Done done { *this };
-        RenderPicture();
-        m_stale = m_interrupted;
-    }
-    // Shows the finished picture with the animated layers and OnPaint on top.
-    viewport()->repaint();
+    m_painter->PaintWindow();
 }
 
 void TGlobe4::ShowPictureSoFar()
 {
-    if (m_progressiveRendering)
-        viewport()->repaint();
+    m_painter->ShowPictureSoFar();
+}
+
+void TGlobe4::RenderToCanvas(QPainter& target, const QRect& rect, bool buffered)
+{
+    m_painter->RenderToCanvas(target, rect, buffered);
 }
 
 void TGlobe4::DrawZoomRectangle(QPainter& window) const
@@ -938,83 +746,6 @@ void TGlobe4::leaveEvent(QEvent* event)
     QAbstractScrollArea::leaveEvent(event);
     if (OnMouseLeave)
         OnMouseLeave(this);
-}
-
-// --- Rendering onto another device ----------------------------------------------------
-
-void TGlobe4::RenderToCanvas(QPainter& target, const QRect& rect, bool buffered)
-{
-    if (m_renderingToCanvas || rect.width() < 1 || rect.height() < 1)
-        return;
-    m_renderingToCanvas = true;
-    std::unique_ptr<TGlobeProjection> projection = m_projection->Clone();
-    std::unique_ptr<TGlobeCanvas> canvas = m_canvas->Clone();
-    std::swap(projection, m_projection);
-    std::swap(canvas, m_canvas);
-    const TGlobeOptionsSet options = m_options;
-    const TRect viewExtent = m_viewExtent;
-    const bool stale = m_stale;
-    const int ppi = target.device() ? target.device()->logicalDpiX() : m_canvas->ScreenPPI();
-    struct Restore {
-        TGlobe4& globe;
-        QPainter& target;
-        std::unique_ptr<TGlobeProjection>& projection;
-        std::unique_ptr<TGlobeCanvas>& canvas;
-        TGlobeOptionsSet options;
-        TRect viewExtent;
-        bool stale;
-        ~Restore()
-        {
-            target.restore();
-            globe.m_canvas->AttachDC(nullptr);
-            std::swap(projection, globe.m_projection);
-            std::swap(canvas, globe.m_canvas);
-            globe.m_options = options;
-            globe.m_viewExtent = viewExtent;
-            globe.m_stale = stale;
-            globe.m_renderingToCanvas = false;
-        }
-    } restore { *this, target, projection, canvas, options, viewExtent, stale };
-    // A picture (the render command, benchmarks, tests) of 32 bits a pixel
-    // is drawn into as it is: no image of our own, no copy or conversion.
-    QImage* picture = buffered && target.device() && target.device()->devType() == QInternal::Image
-            && target.worldTransform().isIdentity() && !target.hasClipping()
-        ? static_cast<QImage*>(target.device())
-        : nullptr;
-    if (picture && !TGlobeCanvas::CanDrawInto(*picture, rect))
-        picture = nullptr;
-    m_options.exclude(TGlobeOption::goInterruptable);
-    target.save();
-    target.translate(rect.topLeft());
-    if (picture) {
-        m_options.include(TGlobeOption::goDoubleBuffered);
-        m_canvas->SetCanvasSize(rect.width(), rect.height());
-        m_canvas->OutputPPI = ppi;
-        m_canvas->BeginImageDrawInto(*picture, rect.topLeft());
-    } else if (buffered) {
-        m_options.include(TGlobeOption::goDoubleBuffered);
-        m_canvas->SetImageSize(rect.width(), rect.height(), ppi);
-        // A picture that did not fit in memory would come out blank.
-        if (m_canvas->Image().isNull())
-            throw EGlobeException("Not enough memory for a picture of " + std::to_string(rect.width()) + "x"
-                + std::to_string(rect.height()) + " pixels");
-        m_canvas->BeginImageDraw(nullptr);
-    } else {
-        m_options.exclude(TGlobeOption::goDoubleBuffered);
-        m_canvas->AttachDC(&target);
-        m_canvas->SetCanvasSize(rect.width(), rect.height());
-        m_canvas->OutputPPI = ppi;
-    }
-    // The window's own sequence, drawn in one go.
-    m_interrupted = false;
-    m_canvas->ResetDrawState();
-    RenderPicture();
-    RenderOverlay();
-    if (buffered) {
-        m_canvas->EndImageDraw(nullptr);
-        if (!picture)
-            target.drawImage(0, 0, m_canvas->Image());
-    }
 }
 
 // --- Drawing services ------------------------------------------------------------------

@@ -29,6 +29,7 @@ class TGlobeLayer;
 class TGlobeLayerStore;
 class TGlobeObject;
 class TGlobeObjectSource;
+class TGlobePainter;
 class TGlobeProjection;
 class TGXML_Document;
 class TTextureData;
@@ -158,11 +159,6 @@ public:
     // is left as it was.
     // Raises EGlobeException when a buffered picture does not fit in memory.
     void RenderToCanvas(QPainter& target, const QRect& rect, bool buffered);
-    void RenderBackground();
-    void RenderGraticule();
-    void RenderForeground();
-    // The layers of one pass (animated or not), bottom up.
-    void RenderLayers(bool animated);
     // Centres the view on the middle of the object's rectangle.
     void CenterOnObject(TGlobeObject* object);
     TGlobeViewState GetViewState() const;
@@ -237,15 +233,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void Paint(QPainter& window);
-    void FinishPaint(QPainter& window);
-    // The picture: background, layers and graticule, then OnRender.
-    void RenderPicture();
-    // What goes over the picture each time it is shown: the animated layers,
-    // then OnPaint.
-    void RenderOverlay();
-    void RunDrawingHandler(const TGlobeNotifyEvent& handler);
-    void RenderProgressively();
+    // The paint sequence reads and resets the view's state.
+    friend class TGlobePainter;
+
     void DrawZoomRectangle(QPainter& window) const;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick, QPoint at);
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at);
@@ -256,7 +246,6 @@ private:
     void UpdateHorizontalScrollBar();
     void SetScrollBar(Qt::Orientation orientation, int32_t min, int32_t max, int32_t page, int32_t position);
     std::string SearchDataFile(const std::string& name) const;
-    void LoadEnvironment(const TGXML_Element* element);
     int32_t ScaledTextHeight(int32_t pixels) const;
     // Stores a changed value and asks for a new picture.
     template <typename T> void ChangeAndRedraw(T& field, T value)
@@ -267,6 +256,7 @@ private:
         Redraw();
     }
 
+    std::unique_ptr<TGlobePainter> m_painter;
     // Declared in creation order: the projection reads the canvas size.
     std::unique_ptr<TGlobeCanvas> m_canvas;
     std::unique_ptr<TGlobeLayerStore> m_layerStore;
@@ -292,11 +282,7 @@ private:
     TSaveMetaDataLocation m_saveMetaDataLocation = TSaveMetaDataLocation::smdInDataDirectory;
 
     bool m_stale = true;
-    bool m_painting = false;
     bool m_interrupted = false;
-    bool m_renderingToCanvas = false;
-    bool m_progressivePending = false;
-    bool m_progressiveRendering = false;
 
     bool m_rotating = false;
     TGeoPoint m_rotateAnchor;

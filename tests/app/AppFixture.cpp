@@ -113,14 +113,7 @@ void AppFixture::Answer(QMessageBox::StandardButton button)
 
 void AppFixture::ChooseFile(const QString& file)
 {
-    OnNextModal<QFileDialog>([file](QFileDialog& dialog) {
-        if (file.isEmpty()) {
-            dialog.reject();
-            return;
-        }
-        dialog.selectFile(file);
-        QMetaObject::invokeMethod(&dialog, "accept");
-    });
+    OnNextModal<QFileDialog>([file](QFileDialog& dialog) { ChooseInFileDialog(dialog, file); });
 }
 
 QString AppFixture::WriteSquaresLayer(const QString& file, int squares)

@@ -1,9 +1,10 @@
 // Charts on the main window: opening chart files into layer "Cartas", the
 // chart list, the chart editor and its two-click move and stretch on the
 // globe, and saving a chart file, driven through the window's own controls.
-#include "common/TestPictures.h"
 #include "AppFixture.h"
+#include "ToolDialogs.h"
 #include "common/AnswerTimer.h"
+#include "common/TestPictures.h"
 
 #include "app/ChartFile.h"
 #include "app/ChartTool.h"
@@ -159,7 +160,8 @@ protected:
 
 TEST_F(ChartToolsTest, OpeningAChartPlacesItsBitmapInLayerCartas)
 {
-    const QString file = WriteChart("Baia.Guanabara.Carta", { "marca.bmp", -233280000, -123930000, 1350, 1500 });
+    const QString file
+        = WriteChart("Baia.Guanabara.Carta", { "marca.bmp", -233280000, -123930000, 1350, 1500 });
     TBitmapObject* chart = charts->MostraCarta(file);
     ASSERT_NE(chart, nullptr);
     ASSERT_EQ(ChartCount(), 1);
@@ -276,8 +278,9 @@ TEST_F(ChartToolsTest, GdalChartsLieWhereTheirFilesSayAndShowTheirPlaceReadOnly)
     EXPECT_TRUE(panel->LabGeorrefBMP->text().contains("SIRGAS 2000 / UTM zone 23S (EPSG:31983)"))
         << panel->LabGeorrefBMP->text().toStdString();
     EXPECT_TRUE(panel->EdNomeBMP->isEnabled());
-    for (QWidget* control : { static_cast<QWidget*>(panel->EdBtCentrLon), static_cast<QWidget*>(panel->EdDistBMPLon),
-             static_cast<QWidget*>(panel->BtInserBMP), static_cast<QWidget*>(panel->BtSalvaBMP) })
+    for (QWidget* control :
+        { static_cast<QWidget*>(panel->EdBtCentrLon), static_cast<QWidget*>(panel->EdDistBMPLon),
+            static_cast<QWidget*>(panel->BtInserBMP), static_cast<QWidget*>(panel->BtSalvaBMP) })
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     // The chart over the world layer, the view zoomed out around it.
     TGlobeProjection& projection = form->Globo->Projection();
@@ -307,7 +310,8 @@ TEST_F(ChartToolsTest, GdalChartsLieWhereTheirFilesSayAndShowTheirPlaceReadOnly)
     EXPECT_EQ(charts->MostraCarta(damaged.fileName()), nullptr);
     EXPECT_EQ(ChartCount(), count);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith("Erro!|Não foi possível abrir " + damaged.fileName() + ": arquivo danificado"))
+    EXPECT_TRUE(
+        asked[0].startsWith("Erro!|Não foi possível abrir " + damaged.fileName() + ": arquivo danificado"))
         << asked[0].toStdString();
 }
 
@@ -328,7 +332,9 @@ TEST_F(ChartToolsTest, BitmapProblemsAreReportedAndTheChartDrawsNothing)
         const char* bitmap;
         QString message;
     } cases[] = {
-        { "", "A carta não indica a sua imagem:\n" + folder + "/C0.Carta\nA seção [Geral] não tem a chave BitMap, ou ela está vazia." },
+        { "",
+            "A carta não indica a sua imagem:\n" + folder
+                + "/C0.Carta\nA seção [Geral] não tem a chave BitMap, ou ela está vazia." },
         { "nada.bmp", "A imagem da carta não foi encontrada:\n" + folder + "/nada.bmp" },
         { "pasta.bmp", "A imagem da carta não foi encontrada:\n" + folder + "/pasta.bmp" },
         { "rgb.bmp", notLoaded + "/rgb.bmp" + texture },
@@ -342,8 +348,8 @@ TEST_F(ChartToolsTest, BitmapProblemsAreReportedAndTheChartDrawsNothing)
         asked.clear();
         const TGlobeViewState view = form->Globo->GetViewState();
         Answer(QMessageBox::Ok);
-        TBitmapObject* chart
-            = charts->MostraCarta(WriteChart(QString("C%1.Carta").arg(opened), { c.bitmap, GU_DEGREE, GU_DEGREE, 100, 100 }));
+        TBitmapObject* chart = charts->MostraCarta(
+            WriteChart(QString("C%1.Carta").arg(opened), { c.bitmap, GU_DEGREE, GU_DEGREE, 100, 100 }));
         ASSERT_NE(chart, nullptr);
         EXPECT_EQ(++opened, ChartCount());
         EXPECT_EQ(asked, QStringList { "Erro!|" + c.message });
@@ -360,7 +366,8 @@ TEST_F(ChartToolsTest, AMissingOrUnreadableChartFileOpensNothing)
     EXPECT_EQ(charts->MostraCarta(folder + "/Nada.Carta"), nullptr);
     EXPECT_EQ(ChartCount(), 0);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith("Erro!|A carta não pôde ser lida:\n" + folder + "/Nada.Carta")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].startsWith("Erro!|A carta não pôde ser lida:\n" + folder + "/Nada.Carta"))
+        << asked[0].toStdString();
 }
 
 TEST_F(ChartToolsTest, CtrlBOpensTheChosenFileAndKeepsCartasUnderImoLayers)
@@ -382,8 +389,7 @@ TEST_F(ChartToolsTest, CtrlBOpensTheChosenFileAndKeepsCartasUnderImoLayers)
         title = dialog->windowTitle();
         filter = dialog->nameFilters().join(";");
         directory = dialog->directory().absolutePath();
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
+        ChooseInFileDialog(*dialog, file);
     });
     ShowWindow();
     form->activateWindow();
@@ -392,8 +398,10 @@ TEST_F(ChartToolsTest, CtrlBOpensTheChosenFileAndKeepsCartasUnderImoLayers)
     EXPECT_EQ(title, "Selecione a Carta (BitMap) desejada");
     EXPECT_EQ(filter,
         "Cartas em Formato BitMap (*.Carta);"
-        "Cartas georreferenciadas (GDAL) (*.tif *.tiff *.kap *.png *.jpg *.jpeg *.jp2 *.vrt *.img *.ecw *.sid *.gif);"
-        "Todas as cartas (*.Carta *.tif *.tiff *.kap *.png *.jpg *.jpeg *.jp2 *.vrt *.img *.ecw *.sid *.gif)");
+        "Cartas georreferenciadas (GDAL) (*.tif *.tiff *.kap *.png *.jpg *.jpeg *.jp2 *.vrt *.img *.ecw "
+        "*.sid *.gif);"
+        "Todas as cartas (*.Carta *.tif *.tiff *.kap *.png *.jpg *.jpeg *.jp2 *.vrt *.img *.ecw *.sid "
+        "*.gif)");
     EXPECT_EQ(directory, folder);
     EXPECT_EQ(ChartCount(), 1);
     for (const char* name : { "limites imo", "Balizamento-IMO" })
@@ -566,7 +574,8 @@ TEST_F(ChartToolsTest, TypedInsertionPointAndScales)
         panel->BtDistBMPOK->click();
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0],
-            QString("Erro!|\"%1\" não é uma proporção válida: use um número inteiro maior que zero.").arg(bad));
+            QString("Erro!|\"%1\" não é uma proporção válida: use um número inteiro maior que zero.")
+                .arg(bad));
         EXPECT_EQ(chart->GlobeUnitsPerXPixel(), 2000);
         EXPECT_EQ(chart->GlobeUnitsPerYPixel(), 3000);
     }
@@ -655,7 +664,8 @@ TEST_F(ChartToolsTest, ATitleThatIsNoFileNameIsNotSaved)
         asked.clear();
         Answer(QMessageBox::Ok);
         panel->BtSalvaBMP->click();
-        EXPECT_EQ(asked, QStringList { QString("Erro!|O título \"%1\" não serve de nome de arquivo.").arg(title) });
+        EXPECT_EQ(
+            asked, QStringList { QString("Erro!|O título \"%1\" não serve de nome de arquivo.").arg(title) });
     }
     EXPECT_FALSE(QFile::exists(DataHome() + "/fora.Carta"));
 }
@@ -715,7 +725,10 @@ protected:
         QTest::mouseClick(viewport, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier, at);
         form->Globo->repaint();
     }
-    QString Hint() const { return form->PanelAvisoOper->isVisible() ? form->LabelAvisoOper->text() : QString(); }
+    QString Hint() const
+    {
+        return form->PanelAvisoOper->isVisible() ? form->LabelAvisoOper->text() : QString();
+    }
     Qt::CursorShape Cursor() const { return form->Globo->cursor().shape(); }
 
     TBitmapObject* chart = nullptr;
@@ -784,7 +797,8 @@ TEST_F(ChartClicksTest, StretchRefusesPointsThatGiveNoScale)
         EXPECT_TRUE(Vars.ChartStretchMode);
         EXPECT_EQ(Cursor(), Qt::SizeAllCursor);
         EXPECT_EQ(Hint(),
-            "O ponto não pode estar no meridiano nem no paralelo do ponto de inserção. Shift+Click = Cancela");
+            "O ponto não pode estar no meridiano nem no paralelo do ponto de inserção. Shift+Click = "
+            "Cancela");
     }
     // A target beyond the insertion point would turn the chart over.
     Click(marker);

@@ -7,10 +7,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 // Runs `act` on the first modal window of type T that opens (also one that
 // opens inside a modal window already showing).
@@ -27,7 +28,27 @@ template <typename T> void OnNextModal(std::function<void(T&)> act)
     });
 }
 
-// When `dialog` next shows, chooses `file` and accepts; an empty name cancels.
+// Chooses `file` in a file dialog that shows; an empty name cancels. The name
+// is typed into the name box, as a user does, and the dialog closed as
+// accepted: selecting it and pressing the button can be refused while the
+// dialog still reads its folder.
+inline void ChooseInFileDialog(QFileDialog& dialog, const QString& file)
+{
+    if (file.isEmpty()) {
+        dialog.reject();
+        return;
+    }
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+        ADD_FAILURE() << "the file dialog has no name box";
+        dialog.reject();
+        return;
+    }
+    name->setText(file);
+    QMetaObject::invokeMethod(&dialog, "done", Q_ARG(int, QDialog::Accepted));
+}
+
+// When `dialog` next shows, chooses `file` in it; an empty name cancels.
 inline void AnswerFileDialog(QFileDialog& dialog, const QString& file)
 {
     QTimer* timer = NewAnswerTimer(10);
@@ -36,14 +57,7 @@ inline void AnswerFileDialog(QFileDialog& dialog, const QString& file)
         if (!dialog.isVisible())
             return;
         timer->deleteLater();
-        if (file.isEmpty()) {
-            dialog.reject();
-            return;
-        }
-        // Typed into the name box, as a user does; the dialog then answers it.
-        if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
-            name->setText(file);
-        QMetaObject::invokeMethod(&dialog, "done", Q_ARG(int, QDialog::Accepted));
+        ChooseInFileDialog(dialog, file);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -15,4 +16,14 @@ inline void PrintTo(const QString& text, std::ostream* os)
 inline void PrintTo(const QByteArray& bytes, std::ostream* os)
 {
     *os << '"' << bytes.toStdString() << '"';
+}
+
+// The type and the value as text, for a variant that has one.
+inline void PrintTo(const QVariant& value, std::ostream* os)
+{
+    if (!value.isValid()) {
+        *os << "QVariant()";
+        return;
+    }
+    *os << "QVariant(" << value.metaType().name() << ", \"" << value.toString().toStdString() << "\")";
 }

@@ -1,5 +1,6 @@
 #include "formats/GdalRasterChart.h"
 #include "FileReaderFixture.h"
+#include "common/FailureOf.h"
 #include "geo/GlobeUnits.h"
 #include "platform/Cp1252.h"
 #include "view/GlobeObjectSource.h"
@@ -54,12 +55,7 @@ protected:
     }
     std::string Failure(const std::string& file)
     {
-        try {
-            NewChart().LoadRaster(file);
-        } catch (const EGlobeException& e) {
-            return fromCp1252(e.what()).toStdString();
-        }
-        return "no exception";
+        return fromCp1252(FailureOf([&] { NewChart().LoadRaster(file); })).toStdString();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "formats/GdalVectorSource.h"
 #include "FileReaderFixture.h"
+#include "common/FailureOf.h"
 #include "geo/GXml.h"
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeUnits.h"
@@ -67,14 +68,10 @@ protected:
 
     std::string OpenFailure(const std::string& name, const std::function<void(TGdalVectorSource&)>& configure)
     {
-        try {
-            Open(name, configure);
-        } catch (const EGlobeException& e) {
-            EXPECT_EQ(layer->ObjectSource().Count(), 0) << "a failed opening keeps no object";
-            EXPECT_FALSE(layer->ObjectSource().Active());
-            return e.what();
-        }
-        return "no exception";
+        const std::string message = FailureOf([&] { Open(name, configure); });
+        EXPECT_EQ(layer->ObjectSource().Count(), 0) << "a failed opening keeps no object";
+        EXPECT_FALSE(layer->ObjectSource().Active());
+        return message;
     }
 };
 
