@@ -9,6 +9,8 @@
 #include "app/FormPresenters.h"
 #include "app/FormRotas.h"
 #include "app/GlobeSetup.h"
+#include "app/GpsNavigation.h"
+#include "app/LayerRecovery.h"
 #include "app/LayerTools.h"
 #include "app/PanelBasicosBMP.h"
 #include "app/PanelEdObjetos.h"
@@ -37,7 +39,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
