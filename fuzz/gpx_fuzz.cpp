@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the GPX reader: refused with EGlobeException or
-// read; what is read is written and must read again the same.
+// read; what is read is written and must read again the same, to the nine
+// decimals of a degree (0.1 mm) the writer keeps.
 #include "formats/GpxFile.h"
 #include "platform/GlobeException.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +16,7 @@ bool SamePoints(const std::vector<TGpxPoint>& a, const std::vector<TGpxPoint>& b
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].Lat != b[i].Lat || a[i].Lon != b[i].Lon)
+        if (!(std::fabs(a[i].Lat - b[i].Lat) <= 5.1e-10 && std::fabs(a[i].Lon - b[i].Lon) <= 5.1e-10))
             return false;
     return true;
 }
@@ -25,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TGpxData first;
     try {
-        first = ReadGpx(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), "fuzz.gpx");
+        first = ReadGpx(
+            QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), "fuzz.gpx");
     } catch (const EGlobeException&) {
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "formats/GpxFile.h"
 
+#include "platform/Cp1252.h"
 #include "platform/GlobeException.h"
 
 #include <QXmlStreamReader>
@@ -20,7 +21,9 @@ public:
     TGpxData Read()
     {
         if (!FXml.readNextStartElement() || FXml.name() != u"gpx")
-            Fail("not a GPX document");
+            Fail(FXml.hasError()
+                    ? XmlFault()
+                    : QStringLiteral("não é um documento GPX (o primeiro elemento não é <gpx>)"));
         TGpxData data;
         while (FXml.readNextStartElement()) {
             if (FXml.name() == u"wpt")
@@ -31,14 +34,25 @@ public:
                 FXml.skipCurrentElement();
         }
         if (FXml.hasError())
-            Fail(FXml.errorString().toStdString());
+            Fail(XmlFault());
         return data;
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const
+    [[noreturn]] void Fail(const QString& what) const
     {
-        throw EGlobeException(FSourceName + ", line " + std::to_string(FXml.lineNumber()) + ": " + what);
+        throw EGlobeException(
+            FSourceName + toCp1252(QStringLiteral(", linha %1: %2").arg(FXml.lineNumber()).arg(what)));
+    }
+
+    // Why the XML reader stopped, in the user's words.
+    QString XmlFault() const
+    {
+        if (FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError && FXml.characterOffset() == 0)
+            return QStringLiteral("o arquivo está vazio");
+        if (FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            return QStringLiteral("o documento acaba antes de fechar os seus elementos (arquivo cortado?)");
+        return QStringLiteral("coluna %1: não é XML bem formado").arg(FXml.columnNumber());
     }
 
     double Coordinate(const char* name, double limit)
@@ -46,7 +60,10 @@ private:
         bool ok = false;
         const double value = FXml.attributes().value(QLatin1String(name)).toDouble(&ok);
         if (!ok || !std::isfinite(value) || std::fabs(value) > limit)
-            Fail(std::string("a point without a valid ") + name);
+            Fail(QStringLiteral("o ponto <%1> não tem %2 válida (um número de %3 a %4)")
+                     .arg(FXml.name(), QLatin1String(name))
+                     .arg(-limit)
+                     .arg(limit));
         return value;
     }
 

@@ -37,9 +37,9 @@ struct TGpxData {
     std::vector<TGpxTrack> Tracks;
 };
 
-// Raises EGlobeException naming `sourceName` and the line for input that is
-// not well-formed XML, not a <gpx> document, or has a point without valid
-// latitude and longitude.
+// Raises EGlobeException naming `sourceName` and the line (in Portuguese,
+// Windows-1252) for input that is not well-formed XML, not a <gpx> document,
+// or has a point without valid latitude and longitude.
 TGpxData ReadGpx(const QByteArray& bytes, const std::string& sourceName);
 
 // A GPX 1.1 document; coordinates with 9 decimals (finer than a GlobeUnit).

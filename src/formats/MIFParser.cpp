@@ -316,8 +316,17 @@ TMIFHeader TMIFParser::ReadHeader()
     FMIF->SeekTo(0);
     TMIFHeader header;
     bool inColumns = false;
-    while (NextLine() && !SameWord(Word(0), "data"))
-        ReadHeaderLine(header, inColumns);
+    bool data = false;
+    while (!data && NextLine()) {
+        data = SameWord(Word(0), "data");
+        if (!data)
+            ReadHeaderLine(header, inColumns);
+    }
+    // Every MIF table ends its header with "Data"; an empty file, zeros or
+    // any other text is no table of 0 objects. (Windows-1252.)
+    if (!data)
+        throw EGlobeException(FMIF->FileName()
+            + ": n\xE3o \xE9 um arquivo MIF: falta a linha \"Data\" que encerra o cabe\xE7" "alho");
     if (!header.CoordSys.empty() && !IsLongLat(header.CoordSys))
         throw EGlobeException("MIF Import only supports Lat/Long tables.");
     return header;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 
 namespace {
 
@@ -121,6 +122,7 @@ void TGpsdSource::Connect()
 
 void TGpsdSource::Disconnect()
 {
+    ++closings_;
     state_ = TState::Closed;
     connectTimer_.stop();
     retryTimer_.stop();
@@ -175,13 +177,17 @@ void TGpsdSource::failed(const QString& reason)
 void TGpsdSource::readAvailable()
 {
     // A handler may disconnect; the loop then ends with nothing to read.
-    while (state_ != TState::Closed && socket_.bytesAvailable() > 0) {
-        const QByteArray bytes = socket_.read(kReadChunk);
-        for (const QJsonObject& report : lines_.Receive(bytes)) {
-            handle(report);
-            if (state_ == TState::Closed)
-                return;
-        }
+    while (state_ != TState::Closed && socket_.bytesAvailable() > 0)
+        Receive(socket_.read(kReadChunk));
+}
+
+void TGpsdSource::Receive(QByteArrayView bytes)
+{
+    const int closings = closings_;
+    for (const QJsonObject& report : lines_.Receive(bytes)) {
+        handle(report);
+        if (closings_ != closings)
+            return;
     }
 }
 
@@ -238,7 +244,11 @@ void TGpsdSource::takeFix(const QJsonObject& report)
     const double lon = longitude.toDouble();
     if (std::abs(lat) > 90 || std::abs(lon) > 180)
         return;
-    const double speed = report.value(QLatin1String("speed")).toDouble(0) * kKmhPerMetreSecond;
+    // gpsd's speed over ground is never negative; a broken peer's negative
+    // speed, or one too large for km/h, counts as none.
+    double speed = report.value(QLatin1String("speed")).toDouble(0) * kKmhPerMetreSecond;
+    if (!(speed >= 0 && std::isfinite(speed)))
+        speed = 0;
     const double course = report.value(QLatin1String("track")).toDouble(0);
     const double magVariation = -report.value(QLatin1String("magvar")).toDouble(0);
     OnReport(sender_, false, *time, lat, -lon, speed, course, magVariation);

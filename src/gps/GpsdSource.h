@@ -78,6 +78,9 @@ public:
     TState State() const { return state_; }
     // The lines dropped since the connection began.
     int DroppedLines() const { return lines_.Dropped(); }
+    // Bytes as gpsd sends them: the reports of the lines they complete are
+    // taken in order. The connection hands every read here.
+    void Receive(QByteArrayView bytes);
 
     // One fix: latitude north positive, longitude west positive (as the
     // receiver's report), speed in km/h, course in degrees.
@@ -106,5 +109,8 @@ private:
     // Connected at least once since Connect: losses are retried from then on.
     bool everConnected_ = false;
     bool failing_ = false;
+    // Counts the disconnections, so that a handler that disconnects stops
+    // the reports still queued.
+    int closings_ = 0;
     std::set<QString> devices_;
 };

@@ -185,7 +185,7 @@ TEST_F(GpxTool, ErrorsSayWhatIsWrong)
         QStringList args;
         const char* message;
     } cases[] = {
-        { { "import", File("bad.gpx"), File("keep.Wpt") }, "bad.gpx, linha 1: " },
+        { { "import", File("bad.gpx"), File("keep.Wpt") }, "bad.gpx, linha 1: o documento acaba antes" },
         { { "import", File("none.gpx"), File("x.Wpt") },
             "none.gpx: o arquivo não existe ou não pôde ser lido" },
         { { "import", File("bad.gpx"), File("x.txt") },

@@ -1,5 +1,5 @@
-#include "common/FailureOf.h"
 #include "formats/GpxFile.h"
+#include "common/FailureOf.h"
 #include "platform/GlobeException.h"
 
 #include <gmock/gmock.h>
@@ -51,10 +51,13 @@ TEST(GpxFile, ReadsVersionOneZeroAndOneOne)
 TEST(GpxFile, WritesWhatItReads)
 {
     TGpxData data;
-    data.Waypoints.push_back({-27.123456789, 179.999999999, QString::fromUtf8("Açude <&> \"x\""), "Flag", "0", {}});
-    data.Routes.push_back({"Rota", {{1, 2, "Ponto 0", {}, {}, {}}, {-90, -180, "Ponto 1", {}, {}, {}}}});
+    data.Waypoints.push_back(
+        { -27.123456789, 179.999999999, QString::fromUtf8("Açude <&> \"x\""), "Flag", "0", {} });
+    data.Routes.push_back(
+        { "Rota", { { 1, 2, "Ponto 0", {}, {}, {} }, { -90, -180, "Ponto 1", {}, {}, {} } } });
     const QByteArray bytes = WriteGpx(data);
-    EXPECT_THAT(bytes.toStdString(), HasSubstr(R"(<gpx xmlns="http://www.topografix.com/GPX/1/1" version="1.1" creator="Brumex">)"));
+    EXPECT_THAT(bytes.toStdString(),
+        HasSubstr(R"(<gpx xmlns="http://www.topografix.com/GPX/1/1" version="1.1" creator="Brumex">)"));
     EXPECT_THAT(bytes.toStdString(), HasSubstr(R"(<wpt lat="-27.123456789" lon="179.999999999">)"));
     const TGpxData back = ReadGpx(bytes, "out.gpx");
     ASSERT_EQ(back.Waypoints.size(), 1u);
@@ -67,26 +70,41 @@ TEST(GpxFile, WritesWhatItReads)
 
 TEST(GpxFile, BadInputIsReportedWithFileAndLine)
 {
-    EXPECT_EQ(FailureOf("<kml/>"), "in.gpx, line 1: not a GPX document");
-    EXPECT_EQ(FailureOf(""), "in.gpx, line 1: not a GPX document");
-    EXPECT_THAT(FailureOf("<gpx>\n<wpt lat=\"1\" lon=\"2\">"), HasSubstr("in.gpx, line 2: "));
-    EXPECT_EQ(FailureOf("<gpx>\n<wpt lat=\"91\" lon=\"0\"/></gpx>"), "in.gpx, line 2: a point without a valid lat");
-    EXPECT_EQ(FailureOf("<gpx><wpt lat=\"1\"/></gpx>"), "in.gpx, line 1: a point without a valid lon");
-    EXPECT_EQ(FailureOf("<gpx><rte><rtept lat=\"nan\" lon=\"1\"/></rte></gpx>"),
-              "in.gpx, line 1: a point without a valid lat");
+    const struct {
+        const char* text;
+        const char* message; // Windows-1252
+    } cases[] = {
+        { "<kml/>", "in.gpx, linha 1: n\xE3o \xE9 um documento GPX (o primeiro elemento n\xE3o \xE9 <gpx>)" },
+        { "", "in.gpx, linha 1: o arquivo est\xE1 vazio" },
+        { "\x01\x02 lixo", "in.gpx, linha 1: coluna 1: n\xE3o \xE9 XML bem formado" },
+        { "<gpx>\n<wpt lat=\"1\" lon=\"2\">",
+            "in.gpx, linha 2: o documento acaba antes de fechar os seus elementos (arquivo cortado?)" },
+        { "<gpx>\n<wpt lat=\"1\" lon=\"2\"></rte>",
+            "in.gpx, linha 2: coluna 27: n\xE3o \xE9 XML bem formado" },
+        { "<gpx>\n<wpt lat=\"91\" lon=\"0\"/></gpx>",
+            "in.gpx, linha 2: o ponto <wpt> n\xE3o tem lat v\xE1lida (um n\xFAmero de -90 a 90)" },
+        { "<gpx><wpt lat=\"1\"/></gpx>",
+            "in.gpx, linha 1: o ponto <wpt> n\xE3o tem lon v\xE1lida (um n\xFAmero de -180 a 180)" },
+        { "<gpx><rte><rtept lat=\"nan\" lon=\"1\"/></rte></gpx>",
+            "in.gpx, linha 1: o ponto <rtept> n\xE3o tem lat v\xE1lida (um n\xFAmero de -90 a 90)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FailureOf(c.text), c.message);
 }
 
 TEST(GpxFile, WritesATrackOfOneSegmentWithItsTimesInUtc)
 {
     TGpxData data;
     const QDateTime time(QDate(2026, 12, 13), QTime(11, 40, 5, 250), Qt::UTC);
-    data.Tracks.push_back({"Trilha", {{-22.9, -43.2, {}, {}, {}, time}, {-22.8, -43.1, {}, {}, {}, {}}}});
+    data.Tracks.push_back(
+        { "Trilha", { { -22.9, -43.2, {}, {}, {}, time }, { -22.8, -43.1, {}, {}, {}, {} } } });
     const std::string bytes = WriteGpx(data).toStdString();
-    EXPECT_THAT(bytes, HasSubstr("<trk>\n        <name>Trilha</name>\n        <trkseg>\n"
-                                 "            <trkpt lat=\"-22.900000000\" lon=\"-43.200000000\">\n"
-                                 "                <time>2026-12-13T11:40:05.250Z</time>\n"
-                                 "            </trkpt>\n"
-                                 "            <trkpt lat=\"-22.800000000\" lon=\"-43.100000000\"/>\n"
-                                 "        </trkseg>\n    </trk>\n</gpx>"))
+    EXPECT_THAT(bytes,
+        HasSubstr("<trk>\n        <name>Trilha</name>\n        <trkseg>\n"
+                  "            <trkpt lat=\"-22.900000000\" lon=\"-43.200000000\">\n"
+                  "                <time>2026-12-13T11:40:05.250Z</time>\n"
+                  "            </trkpt>\n"
+                  "            <trkpt lat=\"-22.800000000\" lon=\"-43.100000000\"/>\n"
+                  "        </trkseg>\n    </trk>\n</gpx>"))
         << bytes;
 }

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 namespace {
@@ -133,6 +134,14 @@ TEST(MIFParser, CoordSysMustBeLongitudeLatitude)
         } else {
             EXPECT_EQ(FailureOf(pair), "MIF Import only supports Lat/Long tables.") << c.coordSys;
         }
+    }
+    // Without the "Data" line that ends the header it is no MIF table at all.
+    for (const char* text :
+        { "", "Version 300\nCoordSys Earth Projection 1, 104\nPoint 1 2\n", "\x01\x02 lixo\n" }) {
+        TMIFPair pair(text);
+        EXPECT_THAT(FailureOf(pair),
+            EndsWith(": n\xE3o \xE9 um arquivo MIF: falta a linha \"Data\" que encerra o cabe\xE7" "alho"))
+            << text;
     }
     // The format takes a table without a CoordSys line as longitude/latitude.
     TMIFPair bare("Version 300\nData\nPoint 1 2\n");

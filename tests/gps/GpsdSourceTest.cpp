@@ -167,6 +167,33 @@ TEST(GpsdSource, AHostilePeerCannotStopTheFixesThatFollow)
     EXPECT_TRUE(watcher.lost.empty());
 }
 
+// Found by fuzzing: a peer's speed went to the position report as it came.
+TEST(GpsdSource, AFixSpeedIsNeverNegativeNorInfinite)
+{
+    const struct {
+        const char* speed; // metres a second, as gpsd sends it
+        double kmh;
+    } cases[] = {
+        { "2.5", 9 },
+        { "0", 0 },
+        { "-4", 0 },
+        { "1e308", 0 },
+        { "\"fast\"", 0 },
+    };
+    for (const auto& c : cases) {
+        Watcher watcher(TGpsdSource::kDefaultPort);
+        std::vector<double> speeds;
+        watcher.gpsd.OnReport = [&](QObject*, bool, TDateTime, double, double, double speed, double, double) {
+            speeds.push_back(speed);
+        };
+        watcher.gpsd.Receive(QByteArray("{\"class\":\"TPV\",\"mode\":3,\"time\":\"2026-05-26T08:14:11Z\","
+                                        "\"lat\":1,\"lon\":2,\"speed\":")
+            + c.speed + "}\n");
+        ASSERT_EQ(speeds.size(), 1u) << c.speed;
+        EXPECT_DOUBLE_EQ(speeds[0], c.kmh) << c.speed;
+    }
+}
+
 TEST(GpsdSource, ThreeRealLogsThroughAPrivateGpsd)
 {
     SKIP_WITHOUT_GPSFAKE();
