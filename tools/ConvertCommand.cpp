@@ -49,7 +49,8 @@ TColor ColorOption(const std::string& option, const std::string& text)
 {
     const auto refused = [&] {
         return std::invalid_argument(option + ": '" + Excerpt(text)
-            + "' is not a colour (#RRGGBB, a name such as navy or clNavy, or $00BBGGRR)");
+            + toCp1252(
+                QStringLiteral("' não é uma cor (#RRGGBB, um nome como navy ou clNavy, ou $00BBGGRR)")));
     };
     if (text.size() == 7 && text[0] == '#') {
         unsigned rgb = 0;
@@ -82,7 +83,7 @@ TOptions ParseOptions(const std::vector<std::string>& args, const char* usage)
         else if (arg == "--outline" && hasValue)
             options.outline = ColorOption(arg, args[++i]);
         else if (arg.starts_with("--"))
-            throw std::invalid_argument(std::string("usage: ") + usage);
+            throw std::invalid_argument(std::string("uso: ") + usage);
         else
             options.files.push_back(LibraryFileName(arg));
     }
@@ -106,8 +107,9 @@ std::unique_ptr<TGlobeFileReader> NewReader(TToolGlobe& globe, const std::string
         return std::make_unique<TGlobeLYRReader>(globe);
     if (ReaderClassForFile(file) == "TGdalVectorSource")
         return std::make_unique<TGdalVectorSource>(globe);
-    throw std::invalid_argument(
-        file + ": not a shapefile (.shp), MIF file (.mif), layer file (.lyr) or vector file GDAL reads");
+    throw std::invalid_argument(file
+        + toCp1252(QStringLiteral(": não é um shapefile (.shp), arquivo MIF (.mif), arquivo de layer (.lyr) "
+                                  "nem arquivo vetorial que o GDAL lê")));
 }
 
 // The titles from the column the option names (its 0-based number, -1 for
@@ -117,7 +119,7 @@ void ChooseTitleColumn(TGlobeFileReader& reader, const std::string& column)
     auto* titled = dynamic_cast<TTitledSource*>(&reader);
     if (!titled)
         throw std::invalid_argument(
-            "--title-column applies to shapefiles, MIF files and files read through GDAL");
+            PortugueseText("--title-column só vale para shapefiles, arquivos MIF e arquivos lidos pelo GDAL"));
     const std::vector<std::string> names = titled->TitleColumns(0).Names;
     const int chosen = TitleColumnNamed(names, column);
     if (chosen < -1) {
@@ -143,7 +145,8 @@ TGlobeLayer& OpenLayer(TToolGlobe& globe, const std::string& file, const TOption
         gdal->LayerName = options.layerName.value_or("");
         gdal->TitleField = options.titleColumn.value_or("");
     } else if (options.layerName) {
-        throw std::invalid_argument("--layer applies to files read through GDAL only");
+        throw std::invalid_argument(
+            toCp1252(QStringLiteral("--layer só vale para arquivos lidos pelo GDAL")));
     }
     reader->SetFileName(file);
     try {
@@ -153,7 +156,7 @@ TGlobeLayer& OpenLayer(TToolGlobe& globe, const std::string& file, const TOption
         throw EGlobeException(file + ": " + e.what());
     }
     if (!reader->Active())
-        throw std::runtime_error(file + ": no such file");
+        throw std::runtime_error(file + PortugueseText(": o arquivo não existe ou não pôde ser lido"));
     if (options.titleColumn && !gdal)
         ChooseTitleColumn(*reader, *options.titleColumn);
     return layer;
@@ -209,7 +212,7 @@ int Convert(const std::vector<std::string>& args)
 {
     const TOptions options = ParseOptions(args, ConvertUsage);
     if (options.files.size() != 2)
-        throw std::invalid_argument(std::string("usage: ") + ConvertUsage);
+        throw std::invalid_argument(std::string("uso: ") + ConvertUsage);
     TToolGlobe globe;
     TGlobeLayer& layer = OpenLayer(globe, options.files[0], options);
     const int dropped = DropHiddenObjects(layer.ObjectSource());
@@ -315,7 +318,7 @@ int Info(const std::vector<std::string>& args)
 {
     const TOptions options = ParseOptions(args, InfoUsage);
     if (options.files.size() != 1)
-        throw std::invalid_argument(std::string("usage: ") + InfoUsage);
+        throw std::invalid_argument(std::string("uso: ") + InfoUsage);
     if (IsGdalChartFile(options.files[0]))
         return ChartInfo(options.files[0]);
     TToolGlobe globe;

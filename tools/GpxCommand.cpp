@@ -33,25 +33,32 @@ TFileKind KindOf(const std::string& file)
         return TFileKind::Waypoints;
     if (extension == "rot")
         return TFileKind::Route;
-    throw std::invalid_argument(file + ": not a waypoint file (.Wpt) or route file (.Rot)");
+    throw std::invalid_argument(
+        file + toCp1252(QStringLiteral(": não é um arquivo de waypoints (.Wpt) nem de rota (.Rot)")));
 }
 
-double ToDegrees(int32_t globeUnits) { return globeUnits / static_cast<double>(GU_DEGREE); }
-int32_t ToGlobeUnits(double degrees) { return Rnd(static_cast<long double>(degrees) * GU_DEGREE); }
+double ToDegrees(int32_t globeUnits)
+{
+    return globeUnits / static_cast<double>(GU_DEGREE);
+}
+int32_t ToGlobeUnits(double degrees)
+{
+    return Rnd(static_cast<long double>(degrees) * GU_DEGREE);
+}
 
 TGpxPoint GpxPoint(const TGeoPoint& p, QString name)
 {
-    return {ToDegrees(p.Lat), ToDegrees(p.Long), std::move(name), {}, {}, {}};
+    return { ToDegrees(p.Lat), ToDegrees(p.Long), std::move(name), {}, {}, {} };
 }
 
 TGpxData ExportData(const std::string& file, TFileKind kind)
 {
     if (!QFile::exists(fromCp1252(file)))
-        throw std::runtime_error(file + ": no such file");
+        throw std::runtime_error(file + toCp1252(QStringLiteral(": o arquivo não existe")));
     TGpxData data;
     if (kind == TFileKind::Waypoints) {
         for (const TWaypointRecord& w : ReadWaypointFile(file)) {
-            TGpxPoint point = GpxPoint({w.Long, w.Lat, 0}, fromCp1252(w.Title));
+            TGpxPoint point = GpxPoint({ w.Long, w.Lat, 0 }, fromCp1252(w.Title));
             if (w.Icon >= 0 && w.Icon < WAYPOINT_ICON_COUNT) {
                 point.Symbol = QLatin1String(WAYPOINT_ICON_NAMES[static_cast<std::size_t>(w.Icon)]);
                 point.Type = QString::number(w.Icon);
@@ -60,7 +67,7 @@ TGpxData ExportData(const std::string& file, TFileKind kind)
         }
         return data;
     }
-    TGpxRoute route{QStringLiteral("Rota"), {}};
+    TGpxRoute route { QStringLiteral("Rota"), {} };
     const std::vector<TGeoPoint> points = ReadRouteFile(file);
     for (std::size_t i = 0; i < points.size(); ++i)
         route.Points.push_back(GpxPoint(points[i], QStringLiteral("Ponto %1").arg(i)));
@@ -72,9 +79,10 @@ int Export(const std::string& in, const std::string& out)
 {
     const TGpxData data = ExportData(in, KindOf(in));
     const QByteArray bytes = WriteGpx(data);
-    SaveFileAtomically(out, {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+    SaveFileAtomically(out,
+        { reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) });
     std::printf("%s: %zu waypoints, %zu route points\n", QFile::encodeName(fromCp1252(out)).constData(),
-                data.Waypoints.size(), data.Routes.empty() ? std::size_t{0} : data.Routes[0].Points.size());
+        data.Waypoints.size(), data.Routes.empty() ? std::size_t { 0 } : data.Routes[0].Points.size());
     return 0;
 }
 
@@ -94,8 +102,9 @@ std::string TitleOf(const QString& name, std::size_t index, int& replaced)
     const std::string title = toCp1252(name);
     if (fromCp1252(title) != name) {
         ++replaced;
-        std::fprintf(stderr, "warning: point %zu: \"%s\" has characters Windows-1252 cannot hold; saved as \"%s\"\n",
-                     index, name.toLocal8Bit().constData(), fromCp1252(title).toLocal8Bit().constData());
+        std::fprintf(stderr,
+            "aviso: ponto %zu: \"%s\" tem caracteres que o Windows-1252 não guarda; gravado como \"%s\"\n",
+            index, name.toLocal8Bit().constData(), fromCp1252(title).toLocal8Bit().constData());
     }
     return title;
 }
@@ -105,25 +114,29 @@ int Import(const std::string& in, const std::string& out)
     const TFileKind kind = KindOf(out);
     QFile file(fromCp1252(in));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(in + ": cannot read");
+        throw std::runtime_error(
+            in + toCp1252(QStringLiteral(": o arquivo não existe ou não pôde ser lido")));
     const TGpxData data = ReadGpx(file.readAll(), in);
     int replaced = 0;
     if (kind == TFileKind::Waypoints) {
         if (data.Waypoints.empty())
-            throw std::runtime_error(in + toCp1252(QStringLiteral(": o GPX não tem nenhum waypoint (<wpt>); nada foi gravado.")));
+            throw std::runtime_error(
+                in + toCp1252(QStringLiteral(": o GPX não tem nenhum waypoint (<wpt>); nada foi gravado.")));
         std::vector<TWaypointRecord> waypoints;
         for (const TGpxPoint& p : data.Waypoints)
-            waypoints.push_back({NormalizeLong(ToGlobeUnits(p.Lon)), ToGlobeUnits(p.Lat),
-                                 TitleOf(p.Name.isEmpty() ? QStringLiteral("Novo") : p.Name, waypoints.size(), replaced),
-                                 IconOf(p)});
+            waypoints.push_back({ NormalizeLong(ToGlobeUnits(p.Lon)), ToGlobeUnits(p.Lat),
+                TitleOf(p.Name.isEmpty() ? QStringLiteral("Novo") : p.Name, waypoints.size(), replaced),
+                IconOf(p) });
         WriteWaypointFile(out, waypoints);
         std::printf("%zu waypoints\n", waypoints.size());
     } else {
         if (data.Routes.empty() || data.Routes.front().Points.empty())
-            throw std::runtime_error(in + toCp1252(QStringLiteral(": o GPX não tem nenhuma rota (<rte>) com pontos; nada foi gravado.")));
+            throw std::runtime_error(in
+                + toCp1252(
+                    QStringLiteral(": o GPX não tem nenhuma rota (<rte>) com pontos; nada foi gravado.")));
         std::vector<TGeoPoint> points;
         for (const TGpxPoint& p : data.Routes.front().Points)
-            points.push_back({NormalizeLong(ToGlobeUnits(p.Lon)), ToGlobeUnits(p.Lat), 0});
+            points.push_back({ NormalizeLong(ToGlobeUnits(p.Lon)), ToGlobeUnits(p.Lat), 0 });
         WriteRouteFile(out, points);
         std::printf("%zu route points\n", points.size());
     }
@@ -133,7 +146,7 @@ int Import(const std::string& in, const std::string& out)
 int Gpx(const std::vector<std::string>& args)
 {
     if (args.size() != 3 || (args[0] != "export" && args[0] != "import"))
-        throw std::invalid_argument(std::string("usage:\n") + GpxUsage);
+        throw std::invalid_argument(std::string("uso:\n") + GpxUsage);
     const std::string in = LibraryFileName(args[1]);
     const std::string out = LibraryFileName(args[2]);
     return args[0] == "export" ? Export(in, out) : Import(in, out);

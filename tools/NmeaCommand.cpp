@@ -31,7 +31,7 @@ constexpr qint64 kDecodeChunk = 64 * 1024;
 void openForReading(QFile& file, const std::string& path)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot open " + path + ": " + file.errorString().toStdString());
+        throw std::runtime_error("não foi possível abrir " + path + ": " + file.errorString().toStdString());
 }
 
 std::string readWholeFile(const std::string& path)
@@ -45,7 +45,7 @@ std::string readWholeFile(const std::string& path)
 int decode(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
-        throw std::invalid_argument("usage: nmea decode FILE");
+        throw std::invalid_argument("uso: nmea decode ARQUIVO");
     QFile log(QFile::decodeName(args[0].c_str()));
     openForReading(log, args[0]);
     // The receiver adds the computer's UTC offset; the same file must give the
@@ -61,7 +61,7 @@ int decode(const std::vector<std::string>& args)
     while (!(chunk = log.read(kDecodeChunk)).isEmpty())
         gps.ProcessBytes(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
     if (log.error() != QFileDevice::NoError)
-        throw std::runtime_error("cannot read " + args[0] + ": " + log.errorString().toStdString());
+        throw std::runtime_error("não foi possível ler " + args[0] + ": " + log.errorString().toStdString());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -78,7 +78,7 @@ double numberOption(const std::string& name, const std::string& text)
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || value < 0 || value > 1e7)
-        throw std::invalid_argument("bad value for " + name + ": " + text);
+        throw std::invalid_argument("valor inválido para " + name + ": " + text);
     return value;
 }
 
@@ -97,19 +97,19 @@ TReplayOptions replayOptions(const std::vector<std::string>& args)
         } else if (arg == "--tcp" && hasValue) {
             const double port = numberOption(arg, args[++i]);
             if (port > 65535)
-                throw std::invalid_argument("bad port: " + args[i]);
+                throw std::invalid_argument("porta inválida: " + args[i]);
             options.tcpPort = static_cast<quint16>(port);
         } else if (arg == "--listen" && hasValue) {
             if (!options.listenAddress.setAddress(QString::fromStdString(args[++i])))
-                throw std::invalid_argument("bad address: " + args[i]);
+                throw std::invalid_argument("endereço inválido: " + args[i]);
         } else if (options.file.empty() && !arg.empty() && arg[0] != '-') {
             options.file = arg;
         } else {
-            throw std::invalid_argument("unknown or incomplete option: " + arg);
+            throw std::invalid_argument("opção desconhecida ou incompleta: " + arg);
         }
     }
     if (options.file.empty())
-        throw std::invalid_argument("usage: nmea replay FILE [options]");
+        throw std::invalid_argument("uso: nmea replay ARQUIVO [opções]");
     return options;
 }
 
@@ -130,7 +130,7 @@ void runWhenListened(TNmeaReplay& replay, const std::function<bool()>& listening
         if (!listening())
             return;
         waiting->stop();
-        std::fprintf(stderr, "nmea replay: reader connected, playing\n");
+        std::fprintf(stderr, "nmea replay: leitor conectado, reproduzindo\n");
         replay.Start();
     });
     waiting->start(kReaderPollMs);
@@ -156,8 +156,8 @@ int replayOnTcp(const TReplayOptions& options, std::vector<TReplayBurst> schedul
 {
     TTelnetFeedServer server;
     if (!server.Listen(options.listenAddress, *options.tcpPort))
-        throw std::runtime_error("cannot listen on port " + std::to_string(*options.tcpPort) + ": "
-            + server.ErrorText().toStdString());
+        throw std::runtime_error("não foi possível escutar na porta " + std::to_string(*options.tcpPort)
+            + ": " + server.ErrorText().toStdString());
     TNmeaReplay replay(
         std::move(schedule), options.pace.baud, [&server](std::string_view bytes) { server.Send(bytes); });
     QString host = options.listenAddress.toString();
@@ -174,7 +174,7 @@ int replay(const std::vector<std::string>& args)
     const TReplayOptions options = replayOptions(args);
     std::vector<TReplayBurst> schedule = replaySchedule(readWholeFile(options.file), options.pace);
     if (schedule.empty())
-        throw std::runtime_error(options.file + " is empty");
+        throw std::runtime_error(options.file + " está vazio");
     return options.tcpPort ? replayOnTcp(options, std::move(schedule))
                            : replayOnPty(options, std::move(schedule));
 }
@@ -185,7 +185,7 @@ int nmeaCommand(const std::vector<std::string>& args)
         return decode({ args.begin() + 1, args.end() });
     if (!args.empty() && args[0] == "replay")
         return replay({ args.begin() + 1, args.end() });
-    throw std::invalid_argument("usage: nmea decode FILE | nmea replay FILE [options]");
+    throw std::invalid_argument("uso: nmea decode ARQUIVO | nmea replay ARQUIVO [opções]");
 }
 
 const ToolCommandRegistrar registrar("nmea", nmeaCommand,

@@ -15,8 +15,8 @@
 #include "geo/GlobeUnits.h"
 #include "platform/GlobeException.h"
 #include "platform/SaveFile.h"
-#include "view/GlobeCanvas.h"
 #include "view/Globe4.h"
+#include "view/GlobeCanvas.h"
 #include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeUtils.h"
@@ -42,7 +42,8 @@ const char* const USAGE
       "         [--center LONG,LAT] [--altitude NM | --scale PIXELS_PER_GU] [--rotation X,Y,Z]\n"
       "         [--graticule none|behind|front] [--transparent] [--repeat N]\n"
       "      INPUT is a layer file (.lyr, .shp, .mif, or a vector file GDAL reads), a raster\n"
-      "      chart GDAL reads (.tif, .kap, .png with a world file...) or an environment document; the picture\n"
+      "      chart GDAL reads (.tif, .kap, .png with a world file...) or an environment document; the "
+      "picture\n"
       "      has at most 20000 pixels a side and 67108864 pixels in all (such as 8192x8192);\n"
       "      --repeat draws N more times and prints the median CPU time of a redraw";
 
@@ -77,14 +78,14 @@ std::vector<long double> Numbers(
         try {
             values.push_back(StrToExtended(part));
         } catch (const EGlobeException&) {
-            throw std::invalid_argument(option + ": '" + Excerpt(part) + "' is not a number");
+            throw std::invalid_argument(option + ": '" + Excerpt(part) + "' não é um número");
         }
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
     if (values.size() != count)
-        throw std::invalid_argument(option + " needs " + std::to_string(count) + " numbers");
+        throw std::invalid_argument(option + " precisa de " + std::to_string(count) + " números");
     return values;
 }
 
@@ -96,7 +97,7 @@ TGraticuleDraw GraticuleMode(const std::string& text)
         return TGraticuleDraw::gdBehind;
     if (text == "front")
         return TGraticuleDraw::gdInFront;
-    throw std::invalid_argument("--graticule takes none, behind or front");
+    throw std::invalid_argument("--graticule aceita none, behind ou front");
 }
 
 TRenderOptions ParseOptions(const std::vector<std::string>& args)
@@ -107,20 +108,20 @@ TRenderOptions ParseOptions(const std::vector<std::string>& args)
         const std::string& a = args[i];
         const auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size())
-                throw std::invalid_argument(a + " needs a value");
+                throw std::invalid_argument(a + " precisa de um valor");
             return args[++i];
         };
         if (a == "--size") {
             const std::string& text = value();
             const std::vector<long double> size = Numbers(text, 'x', 2, a);
             if (size[0] < 1 || size[1] < 1 || size[0] > MAX_PICTURE_SIDE || size[1] > MAX_PICTURE_SIDE)
-                throw std::invalid_argument("--size must lie between 1x1 and 20000x20000");
+                throw std::invalid_argument("--size deve ficar entre 1x1 e 20000x20000");
             o.width = static_cast<int>(size[0]);
             o.height = static_cast<int>(size[1]);
             if (static_cast<long long>(o.width) * o.height > MAX_PICTURE_PIXELS)
-                throw std::invalid_argument("--size " + text + " is a picture of "
+                throw std::invalid_argument("--size " + text + " é uma figura de "
                     + std::to_string(static_cast<long long>(o.width) * o.height)
-                    + " pixels; at most 67108864 fit (such as 8192x8192)");
+                    + " pixels; cabem no máximo 67108864 (como 8192x8192)");
         } else if (a == "--projection")
             o.projection = value();
         else if (a == "--center") {
@@ -141,15 +142,14 @@ TRenderOptions ParseOptions(const std::vector<std::string>& args)
             const std::string& text = value();
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), o.repeat);
             if (error != std::errc() || end != text.data() + text.size() || o.repeat < 1 || o.repeat > 100000)
-                throw std::invalid_argument("--repeat takes a whole number from 1 to 100000");
-        }
-        else if (a.starts_with("--"))
-            throw std::invalid_argument("unknown option " + a);
+                throw std::invalid_argument("--repeat aceita um número inteiro de 1 a 100000");
+        } else if (a.starts_with("--"))
+            throw std::invalid_argument("opção desconhecida: " + a);
         else
             files.push_back(a);
     }
     if (files.size() != 2)
-        throw std::invalid_argument(std::string("usage:\n") + USAGE);
+        throw std::invalid_argument(std::string("uso:\n") + USAGE);
     o.input = files[0];
     o.output = files[1];
     return o;
@@ -169,8 +169,9 @@ void CheckEnvironmentDocument(const std::string& input)
         throw Refusal(input, QStringLiteral("o arquivo não existe ou não pode ser lido."));
     const TGXML_Element* globe = document.Root().ChildElement("TGlobe");
     if (!globe)
-        throw Refusal(input, QStringLiteral("não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster "
-                                            "que o GDAL lê) nem um documento de ambiente (não tem o elemento <TGlobe>)."));
+        throw Refusal(input,
+            QStringLiteral("não é um mapa (.lyr, .shp, .mif, um arquivo vetorial ou uma carta raster "
+                           "que o GDAL lê) nem um documento de ambiente (não tem o elemento <TGlobe>)."));
     const TGXML_Element* store = globe->ChildElement("LayerStore");
     if (!store || !store->ChildElement("Layer"))
         throw Refusal(input, QStringLiteral("o documento de ambiente não tem nenhum layer."));
@@ -183,7 +184,9 @@ void LoadEnvironment(TGlobe4& globe, const std::string& input)
     TGlobeLayerStore& store = *globe.LayerStore();
     store.OnLayerLoadFailure = [&](const TGXML_Element& layer, int position, const std::string& reason) {
         std::fprintf(stderr, "aviso: %s\n",
-            LayerLoadFailure(QFile::decodeName(input.c_str()), layer, position, reason).toLocal8Bit().constData());
+            LayerLoadFailure(QFile::decodeName(input.c_str()), layer, position, reason)
+                .toLocal8Bit()
+                .constData());
     };
     try {
         globe.SetEnvironmentFile(LibraryFileName(input));
@@ -250,7 +253,7 @@ void ApplyView(TGlobe4& globe, const TRenderOptions& o)
 
 std::runtime_error OutOfMemory(const TRenderOptions& o)
 {
-    return std::runtime_error("Not enough memory for a picture of " + std::to_string(o.width) + "x"
+    return std::runtime_error("não há memória para uma figura de " + std::to_string(o.width) + "x"
         + std::to_string(o.height) + " pixels");
 }
 
@@ -261,10 +264,12 @@ void SavePicture(const QImage& image, const std::string& fileName)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "PNG");
     if (!writer.write(image))
-        throw std::runtime_error("cannot write " + fileName + ": " + writer.errorString().toStdString());
+        throw std::runtime_error(
+            "não foi possível gravar " + fileName + ": " + writer.errorString().toStdString());
     try {
         SaveFileAtomically(LibraryFileName(fileName),
-            std::span(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
+            std::span(
+                reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
     } catch (const EGlobeException& e) {
         throw std::runtime_error(Shown(e.what()));
     }

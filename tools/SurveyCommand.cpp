@@ -16,7 +16,7 @@ const char* const Usage = "  survey export TABLE.DB OUT.csv|OUT.gpx [--separator
 int run(const std::vector<std::string>& args)
 {
     if (args.size() < 3 || args[0] != "export")
-        throw std::invalid_argument(std::string("usage:\n") + Usage);
+        throw std::invalid_argument(std::string("uso:\n") + Usage);
     TCsvOptions options;
     for (std::size_t i = 3; i < args.size(); ++i) {
         if (args[i] == "--separator" && i + 1 < args.size()
@@ -24,10 +24,11 @@ int run(const std::vector<std::string>& args)
             options.separator = QString::fromStdString(args[++i]).front();
             continue;
         }
-        throw std::invalid_argument("survey export: unknown option " + args[i]);
+        throw std::invalid_argument("survey export: opção desconhecida: " + args[i]);
     }
     // A record left out is said on its own line; the others are exported.
-    for (const QString& line : ExportSurvey(QFile::decodeName(args[1].c_str()), QFile::decodeName(args[2].c_str()), options))
+    for (const QString& line :
+        ExportSurvey(QFile::decodeName(args[1].c_str()), QFile::decodeName(args[2].c_str()), options))
         std::fprintf(stderr, "aviso: %s\n", line.toLocal8Bit().constData());
     return 0;
 }

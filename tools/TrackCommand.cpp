@@ -18,7 +18,7 @@ int run(const std::vector<std::string>& args)
 {
     const bool journalGiven = args.size() == 4 && args[2] == "--journal";
     if (args.empty() || args[0] != "export" || (args.size() != 2 && !journalGiven))
-        throw std::invalid_argument(std::string("usage:\n") + Usage);
+        throw std::invalid_argument(std::string("uso:\n") + Usage);
     // The program's data folder, where its journal lives.
     TBrumexApplication::SetIdentity();
     const QString journal = journalGiven ? QFile::decodeName(args[3].c_str()) : TTrackJournal::DefaultPath();

@@ -14,7 +14,7 @@ std::map<std::string, ToolCommandInfo>& toolCommands()
 
 static int printUsage(std::FILE* out)
 {
-    std::fprintf(out, "usage: brumex-tool COMMAND [ARGS...]\n\ncommands:\n");
+    std::fprintf(out, "uso: brumex-tool COMANDO [ARGUMENTOS...]\n\ncomandos:\n");
     for (const auto& [name, info] : toolCommands())
         std::fprintf(out, "%s\n", info.usage.c_str());
     return out == stdout ? 0 : 2;
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         return printUsage(stdout);
     const auto found = toolCommands().find(name);
     if (found == toolCommands().end()) {
-        std::fprintf(stderr, "brumex-tool: unknown command '%s'\n", name.c_str());
+        std::fprintf(stderr, "brumex-tool: o comando '%s' não existe\n", name.c_str());
         return printUsage(stderr);
     }
     try {

@@ -1,5 +1,7 @@
 #include "app/BrumexApplication.h"
 
+#include "view/LoadFailureText.h"
+
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <cstdio>
@@ -36,7 +38,7 @@ bool TBrumexApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ReportFailure(QString::fromLocal8Bit(e.what()));
+        ReportFailure(FailureText(e.what()));
     } catch (...) {
         ReportFailure(QStringLiteral("Erro inesperado."));
     }

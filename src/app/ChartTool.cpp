@@ -3,15 +3,16 @@
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/ChartFile.h"
-#include "formats/GdalRasterChart.h"
 #include "app/ClickDispatcher.h"
 #include "app/EditMask.h"
 #include "app/FormBrumex.h"
 #include "app/FormDirSelect.h"
 #include "app/Formatting.h"
 #include "app/PanelBasicosBMP.h"
+#include "app/TypedValues.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
+#include "formats/GdalRasterChart.h"
 #include "geo/BitmapObject.h"
 #include "geo/GeoMath.h"
 #include "geo/GlobeProjection.h"
@@ -22,6 +23,7 @@
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeObjectSource.h"
 #include "view/GlobeUtils.h"
+#include "view/LoadFailureText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,7 +52,8 @@ constexpr long double NUDGE_STEPS_PER_INCH = 120;
 // The nudges' own position restarts from 0 beyond this.
 constexpr int NUDGE_POSITION_LIMIT = 1000;
 
-const QString HINT_MOVE_START = QStringLiteral("Indique o ponto no bitmap a reposicionar. Shift+Click = Cancela");
+const QString HINT_MOVE_START
+    = QStringLiteral("Indique o ponto no bitmap a reposicionar. Shift+Click = Cancela");
 const QString HINT_MOVE_TARGET = QStringLiteral("Clique na nova posição. Shift+Click = Cancela");
 const QString HINT_STRETCH_START
     = QStringLiteral("Posicione o cursor no ponto do bitmap a reposicionar. Shift+Click = Cancela");
@@ -58,8 +61,8 @@ const QString HINT_STRETCH_TARGET
     = QStringLiteral("Posicione o cursor na nova posição desejada. Shift+Click = Cancela");
 const QString HINT_STRETCH_ON_AXIS = QStringLiteral(
     "O ponto não pode estar no meridiano nem no paralelo do ponto de inserção. Shift+Click = Cancela");
-const QString HINT_STRETCH_INVERTS = QStringLiteral(
-    "A nova posição deve ficar do mesmo lado do ponto de inserção. Shift+Click = Cancela");
+const QString HINT_STRETCH_INVERTS
+    = QStringLiteral("A nova posição deve ficar do mesmo lado do ponto de inserção. Shift+Click = Cancela");
 
 // Restores the normal cursor however the opening ends.
 class TWaitCursor {
@@ -181,11 +184,12 @@ TBitmapObject* TChartTool::CreateChart(const QString& fileName, const std::strin
     TChartFile file;
     try {
         if (!QFileInfo(fileName).isFile())
-            throw EGlobeException("File not found");
+            throw EGlobeException(toCp1252(QStringLiteral("o arquivo não existe")));
         file = ReadChartFile(toCp1252(fileName));
     } catch (const std::exception& e) {
         QMessageBox::warning(&m_form, QStringLiteral("Erro!"),
-            QStringLiteral("A carta não pôde ser lida:\n") + fileName + QLatin1Char('\n') + fromCp1252(e.what()));
+            QStringLiteral("A carta não pôde ser lida:\n") + fileName + QLatin1Char('\n')
+                + InPortuguese(e.what()));
         return nullptr;
     }
     if (IsGdalChartFile(file.BitMap))
@@ -215,7 +219,7 @@ TBitmapObject* TChartTool::CreateGdalChart(const QString& rasterFile, const std:
         chart->LoadRaster(toCp1252(rasterFile));
     } catch (const std::exception& e) {
         delete chart;
-        QMessageBox::warning(&m_form, QStringLiteral("Erro!"), fromCp1252(e.what()));
+        QMessageBox::warning(&m_form, QStringLiteral("Erro!"), InPortuguese(e.what()));
         return nullptr;
     }
     chart->Title = title;
@@ -227,7 +231,8 @@ void TChartTool::LoadChartBitmap(TBitmapObject& chart, const QString& chartFile,
     const QString path = ChartFolder() + QLatin1Char('/') + bitmap;
     QString problem;
     if (bitmap.isEmpty())
-        problem = QStringLiteral("A carta não indica a sua imagem:\n%1\nA seção [Geral] não tem a chave BitMap, ou ela está vazia.")
+        problem = QStringLiteral("A carta não indica a sua imagem:\n%1\nA seção [Geral] não tem a chave "
+                                 "BitMap, ou ela está vazia.")
                       .arg(chartFile);
     else if (!QFileInfo(path).isFile())
         problem = QStringLiteral("A imagem da carta não foi encontrada:\n") + path;
@@ -236,7 +241,7 @@ void TChartTool::LoadChartBitmap(TBitmapObject& chart, const QString& chartFile,
             chart.SetBMPFilename(toCp1252(path));
         } catch (const std::exception& e) {
             problem = QStringLiteral("A imagem da carta não pôde ser carregada:\n") + path + QLatin1Char('\n')
-                + QString::fromUtf8(e.what());
+                + FailureText(e.what());
         }
     }
     // The chart opens all the same; it draws nothing until it has an image.
@@ -408,9 +413,13 @@ void TChartTool::MoveChart(int64_t longitude, int64_t lat)
 void TChartTool::BtCentrBMPOKClick()
 {
     const TPanelBasicosBMP& panel = *m_form.PanelBasicosBMP;
-    const int32_t lat = ReadCoord(panel.EdBtCentrLat->text(), Vars.LatPattern);
-    const int32_t longitude = ReadCoord(panel.EdBtCentrLon->text(), Vars.LonPattern);
-    MoveChart(longitude, lat);
+    const TTyped<TGeoPoint> insertion = TypedPoint(QStringLiteral("do ponto de inserção da carta"),
+        panel.EdBtCentrLon->text(), panel.EdBtCentrLat->text());
+    if (!insertion.Accepted()) {
+        ShowRefusal(&m_form, insertion.Refusal);
+        return;
+    }
+    MoveChart(insertion.Value->Long, insertion.Value->Lat);
 }
 
 void TChartTool::Nudge(TUpDown& nudge, bool next, bool eastWest)
@@ -465,7 +474,8 @@ void TChartTool::BtSalvaBMPClick()
     if (!chart)
         return;
     const QString title = fromCp1252(chart->Title);
-    if (title.isEmpty() || title.contains(QLatin1Char('/')) || title.contains(QLatin1Char('\\')) || title == "..") {
+    if (title.isEmpty() || title.contains(QLatin1Char('/')) || title.contains(QLatin1Char('\\'))
+        || title == "..") {
         QMessageBox::warning(&m_form, QStringLiteral("Erro!"),
             QStringLiteral("O título \"") + title + QStringLiteral("\" não serve de nome de arquivo."));
         return;
@@ -485,7 +495,7 @@ void TChartTool::BtSalvaBMPClick()
         QDir().mkpath(folder);
         WriteChartFile(toCp1252(file), data);
     } catch (const std::exception& e) {
-        QMessageBox::warning(&m_form, QStringLiteral("Erro!"), QString::fromUtf8(e.what()));
+        QMessageBox::warning(&m_form, QStringLiteral("Erro!"), FailureText(e.what()));
     }
 }
 
@@ -567,7 +577,8 @@ bool TChartTool::Stretch(const TGeoPoint& mouse)
     const TGeoPoint& a = Vars.ClickAnchor;
     const long double kx
         = static_cast<long double>(int64_t { c.Long } - mouse.Long) / (int64_t { c.Long } - a.Long);
-    const long double ky = static_cast<long double>(int64_t { c.Lat } - mouse.Lat) / (int64_t { c.Lat } - a.Lat);
+    const long double ky
+        = static_cast<long double>(int64_t { c.Lat } - mouse.Lat) / (int64_t { c.Lat } - a.Lat);
     TTextureData& texture = chart.TextureData();
     const int32_t x
         = StretchedScale(chart.GlobeUnitsPerXPixel(), kx, texture.RowWidth(), 2 * int64_t { GU_180_DEGREE });

@@ -9,19 +9,24 @@
 #include "app/FormPresenters.h"
 #include "app/FormRotas.h"
 #include "app/GlobeSetup.h"
+#include "app/GpsNavigation.h"
+#include "app/LayerRecovery.h"
 #include "app/LayerTools.h"
 #include "app/PanelBasicosBMP.h"
 #include "app/PanelEdObjetos.h"
 #include "app/MapTool.h"
 #include "app/ObjectEditor.h"
+#include "app/PanelBasicosBMP.h"
+#include "app/PanelEdObjetos.h"
 #include "app/RouteTool.h"
-#include "app/GpsNavigation.h"
 #include "app/SessionKeeper.h"
 #include "app/SidePanelSlide.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
+#include "app/TrackJournal.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
+#include "app/WaypointJournal.h"
 #include "app/WaypointTool.h"
 #include "app/WindowLifecycle.h"
 #include "app/WindowPlacement.h"
@@ -34,7 +39,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -42,16 +50,20 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -162,6 +174,7 @@ TFormBrumex::~TFormBrumex()
     qApp->removeEventFilter(this);
     // The globe goes with the window, and with it every object.
     Globo->OnLayerCreate = nullptr;
+    Globo->OnLayerObjectsChange = nullptr;
     Globo->OnRender = nullptr;
     Globo->OnObjectSelectChange = nullptr;
     // The tools go before the globe frees its objects.
@@ -228,7 +241,8 @@ void TFormBrumex::CreateMenu()
     QMenu* layers = arquivos->addMenu(QStringLiteral("Layers"));
     layers->addAction(QStringLiteral("Abrir"), AbrirLayer, &QAction::trigger);
     QMenu* trilha = arquivos->addMenu(QStringLiteral("Trilha"));
-    Named(trilha->addAction(QStringLiteral("Exportar (GPX)..."), this, [this] { Navigation->ExportarTrilhaClick(); }),
+    Named(trilha->addAction(
+              QStringLiteral("Exportar (GPX)..."), this, [this] { Navigation->ExportarTrilhaClick(); }),
         "ExportarTrilha");
     Named(trilha->addAction(QStringLiteral("Apagar"), this, [this] { Navigation->ApagarTrilhaClick(); }),
         "ApagarTrilha");
@@ -240,7 +254,8 @@ void TFormBrumex::CreateMenu()
 
     QMenu* rastreador = MenuBrumex->addMenu(QStringLiteral("Rastreador"));
     QAction* ativar = Named(rastreador->addAction(QStringLiteral("Ativar")), "Ativar1");
-    connect(ativar, &QAction::triggered, this, [this, ativar] { m_windows.FormRastr->Ativar1Click(*ativar); });
+    connect(
+        ativar, &QAction::triggered, this, [this, ativar] { m_windows.FormRastr->Ativar1Click(*ativar); });
     Named(rastreador->addAction(QStringLiteral("Mudar Rodovia"), this,
               [this] { m_windows.FormRastr->MudarTabeladeDados1Click(); }),
         "MudarTabeladeDados1");
@@ -249,17 +264,22 @@ void TFormBrumex::CreateMenu()
     QMenu* waypoints = MenuBrumex->addMenu(QStringLiteral("Waypoints"));
     Named(waypoints->addAction(QStringLiteral("Carregar"), this, [this] { WaypointTool->Carregar1Click(); }),
         "Carregar1");
-    Named(waypoints->addAction(QStringLiteral("Salvar"), this, [this] { WaypointTool->Salvar2Click(); }), "Salvar2");
-    Named(waypoints->addAction(QStringLiteral("Criar Waypoint"), this, [this] { WaypointTool->Novo2Click(); }),
+    Named(waypoints->addAction(QStringLiteral("Salvar"), this, [this] { WaypointTool->Salvar2Click(); }),
+        "Salvar2");
+    Named(
+        waypoints->addAction(QStringLiteral("Criar Waypoint"), this, [this] { WaypointTool->Novo2Click(); }),
         "Novo2");
 
     QMenu* rotas = MenuBrumex->addMenu(QStringLiteral("Rotas"));
-    Named(rotas->addAction(QStringLiteral("Carregar"), this, [this] { RouteTool->Carregar2Click(); }), "Carregar2");
+    Named(rotas->addAction(QStringLiteral("Carregar"), this, [this] { RouteTool->Carregar2Click(); }),
+        "Carregar2");
     Named(rotas->addAction(QStringLiteral("Salvar"), this, [this] { RouteTool->Salvar3Click(); }), "Salvar3");
     Named(rotas->addAction(QStringLiteral("Nova"), this, [this] { RouteTool->Nova2Click(); }), "Nova2");
-    Named(rotas->addAction(QStringLiteral("Ver"), this, [this] { RouteTool->VerRotas1Click(); }), "VerRotas1");
-    AtivarRota = Named(rotas->addAction(QStringLiteral("Ativar"), this, [this] { RouteTool->Ativar2Click(); }),
-        "AtivarRota");
+    Named(
+        rotas->addAction(QStringLiteral("Ver"), this, [this] { RouteTool->VerRotas1Click(); }), "VerRotas1");
+    AtivarRota
+        = Named(rotas->addAction(QStringLiteral("Ativar"), this, [this] { RouteTool->Ativar2Click(); }),
+            "AtivarRota");
     AtivarRota->setEnabled(false);
 }
 
@@ -552,7 +572,14 @@ void TFormBrumex::WireLayerTools()
         tools->GridObjetosDrawCell(p, col, row, rect);
     };
     Globo->OnLayerCreate = [tools](TGlobe4*, TGlobeLayer* layer) { tools->GloboLayerCreate(layer); };
-    Globo->OnObjectSelectChange = [tools](TGlobe4*, TGlobeObject* object) { tools->GloboObjectSelectChange(object); };
+    Globo->OnLayerObjectsChange = [tools](TGlobe4*, TGlobeLayer*) { tools->GloboLayerObjectsChange(); };
+    // The lists follow a layer that goes, whatever closes it.
+    Globo->OnLayerFree = [tools, forget = Globo->OnLayerFree](TGlobe4* sender, TGlobeLayer* layer) {
+        forget(sender, layer);
+        tools->FollowData();
+    };
+    Globo->OnObjectSelectChange
+        = [tools](TGlobe4*, TGlobeObject* object) { tools->GloboObjectSelectChange(object); };
 }
 
 QWidget* TFormBrumex::CreateTabSheetCartas()
@@ -778,8 +805,8 @@ void TFormBrumex::CreateTools()
     GPS.SetClearDataOnNoComm(true);
     GPS.SetSpeedUnit(TSpeedUnit::suKm);
     GPS.SetDistanceUnit(TDistanceUnit::duKm);
-    GPS.OnMinGPSData = [this](TGPS* sender, bool warning, TDateTime time, double lat, double lon, double speed,
-                           double course, double mag) {
+    GPS.OnMinGPSData = [this](TGPS* sender, bool warning, TDateTime time, double lat, double lon,
+                           double speed, double course, double mag) {
         Navigation->GPSMinGPSData(sender, warning, time, lat, lon, speed, course, mag);
     };
 }

@@ -1,5 +1,6 @@
 #include "app/FormConfig.h"
 
+#include "app/TypedValues.h"
 #include "gps/SerialPorts.h"
 
 #include <QAbstractItemView>
@@ -186,6 +187,7 @@ QGroupBox* TFormConfig::CreateEtherGroup()
     EdIPGPS->setObjectName(QStringLiteral("EdIPGPS"));
     EdPortGPS = NumberEdit("EdPortGPS", 65535, GBEther);
     EdPortGPS->setText(QStringLiteral("23"));
+    m_portGps = new TPortField(*EdPortGPS, QStringLiteral("Porta do GPS"));
 
     auto* form = new QFormLayout(GBEther);
     form->addRow(QStringLiteral("End IP do GPS"), EdIPGPS);
@@ -205,6 +207,7 @@ QGroupBox* TFormConfig::CreateGpsdGroup()
     EdHostGpsd->setObjectName(QStringLiteral("EdHostGpsd"));
     EdPortGpsd = NumberEdit("EdPortGpsd", 65535, GBGpsd);
     EdPortGpsd->setText(QStringLiteral("2947"));
+    m_portGpsd = new TPortField(*EdPortGpsd, QStringLiteral("Porta do gpsd"));
 
     auto* form = new QFormLayout(GBGpsd);
     form->addRow(QStringLiteral("Servidor gpsd"), EdHostGpsd);
@@ -212,13 +215,19 @@ QGroupBox* TFormConfig::CreateGpsdGroup()
     return GBGpsd;
 }
 
+std::optional<quint16> TFormConfig::NetworkPort() const
+{
+    return m_portGps->Port();
+}
+
 std::optional<quint16> TFormConfig::GpsdPort() const
 {
-    bool ok = false;
-    const int port = EdPortGpsd->text().trimmed().toInt(&ok);
-    if (!ok || port < 1 || port > 65535)
-        return std::nullopt;
-    return static_cast<quint16>(port);
+    return m_portGpsd->Port();
+}
+
+TTyped<quint16> TFormConfig::TypedGpsdPort() const
+{
+    return m_portGpsd->Typed();
 }
 
 QString TFormConfig::GpsdHost() const
@@ -294,10 +303,8 @@ void TFormConfig::ApplySerialPort()
 
 void TFormConfig::ApplyNetworkAddress()
 {
-    bool ok = false;
-    const int port = EdPortGPS->text().toInt(&ok);
-    if (ok)
-        emit NetworkAddressChosen(EdIPGPS->text(), port);
+    if (const std::optional<quint16> port = NetworkPort())
+        emit NetworkAddressChosen(EdIPGPS->text(), *port);
 }
 
 void TFormConfig::showEvent(QShowEvent* event)

@@ -14,6 +14,8 @@ class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
+class TPortField;
+template <typename T> struct TTyped;
 
 class TFormConfig : public QDialog {
     Q_OBJECT
@@ -34,8 +36,12 @@ public:
     void SetInputStateQueries(std::function<bool()> serialActive, std::function<bool()> networkConnected);
     void SetGpsdStateQuery(std::function<bool()> gpsdActive);
 
-    // The gpsd port typed, when it is a port number (1 to 65535).
+    // The network and gpsd ports typed, when they are port numbers (1 to
+    // 65535); a finished edit outside that range is refused.
+    std::optional<quint16> NetworkPort() const;
     std::optional<quint16> GpsdPort() const;
+    // The gpsd port, or the refusal of what is typed.
+    TTyped<quint16> TypedGpsdPort() const;
     // The gpsd host typed; "localhost" when the field is empty.
     QString GpsdHost() const;
 
@@ -109,4 +115,6 @@ private:
     std::function<bool()> m_serialActive;
     std::function<bool()> m_networkConnected;
     std::function<bool()> m_gpsdActive;
+    TPortField* m_portGps = nullptr;
+    TPortField* m_portGpsd = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/EditMask.h"
 #include "app/Formatting.h"
 #include "app/ObjectEditor.h"
+#include "app/TypedValues.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
 
@@ -145,14 +146,15 @@ void TFormEdPonto::FormActivate()
 
 void TFormEdPonto::BtPtoObjOKClick()
 {
-    TGeoPoint point;
-    if (!m_editor
-        || !NormaliseTypedPoint(ReadCoord(EdLonPto->text(), Vars.LonPattern), ReadCoord(EdLatPto->text(), Vars.LatPattern), point)) {
-        if (m_editor)
-            m_editor->ShowMessage(QStringLiteral("Coordenada inválida"), QStringLiteral("A latitude deve estar entre 90° S e 90° N."));
+    if (!m_editor)
+        return;
+    const TTyped<TGeoPoint> point
+        = TypedPoint(TObjectEditor::PointPlace(Vars.PointEditTarget), EdLonPto->text(), EdLatPto->text());
+    if (!point.Accepted()) {
+        ShowRefusal(this, point.Refusal);
         return;
     }
-    m_editor->SetPoint(Vars.PointEditTarget, point);
+    m_editor->SetPoint(Vars.PointEditTarget, *point.Value);
 }
 
 void TFormEdPonto::Nudge(TUpDown& nudge, bool next, bool latitude)

@@ -2,6 +2,7 @@
 
 #include "app/FormBrumex.h"
 #include "app/FormConfig.h"
+#include "app/TypedValues.h"
 #include "app/AppPaths.h"
 #include "app/FileDialogs.h"
 #include "app/Formatting.h"
@@ -154,14 +155,13 @@ void TGpsNavigation::ConnectChosenSource()
         if (!m_form.GPS.Active())
             ConnectFailed(QStringLiteral("Porta do GPS: ") + m_form.GPS.OpenErrorText());
     } else if (config.RBGpsd->isChecked()) {
-        const std::optional<quint16> port = config.GpsdPort();
-        if (!port) {
-            ConnectFailed(QStringLiteral("A porta do gpsd \"%1\" não vale: use um número de 1 a 65535.")
-                              .arg(config.EdPortGpsd->text()));
+        const TTyped<quint16> port = config.TypedGpsdPort();
+        if (!port.Accepted()) {
+            ConnectFailed(port.Refusal);
             return;
         }
         Gpsd.Host = config.GpsdHost();
-        Gpsd.Port = *port;
+        Gpsd.Port = *port.Value;
         Gpsd.Connect();
     } else {
         Feed.GPSTelnet.Connect();

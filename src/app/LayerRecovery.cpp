@@ -11,6 +11,7 @@
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeObjectSource.h"
 #include "view/GlobeUtils.h"
+#include "view/LoadFailureText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -45,7 +46,7 @@ QString WriteCopy(TGlobeLayer& layer)
     try {
         TGlobeLYRWriter(layer).WriteToFile(toCp1252(base + QStringLiteral(".lyr")));
     } catch (const std::exception& e) {
-        return fromCp1252(e.what());
+        return InPortuguese(e.what());
     }
     return TrySaveFileAtomically(base + QStringLiteral(".txt"), (name + QLatin1Char('\n') + file).toUtf8());
 }

@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -498,9 +499,29 @@ void TLayerTools::ShowObjects()
 
 void TLayerTools::ObjectsChanged()
 {
+    ShowLayers();
     ShowObjects();
     if (TGlobeLayer* layer = CurrentLayer())
         ShowLayerData(*layer);
+    else {
+        m_form.LabQtObj->clear();
+        m_form.LabSelec->clear();
+    }
+    m_form.GridLayers->Repaint();
+    m_form.GridObjetos->Repaint();
+}
+
+void TLayerTools::FollowData()
+{
+    if (std::exchange(m_followData, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_followData = false;
+            ObjectsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void TLayerTools::ShowLayerData(TGlobeLayer& layer)
@@ -517,16 +538,8 @@ void TLayerTools::ShowWaypointPanel(const TGlobeLayer* layer)
 
 void TLayerTools::GridLayersClick()
 {
-    ShowLayers();
-    TGlobeLayer* layer = CurrentLayer();
-    ShowWaypointPanel(layer);
-    if (layer)
-        ShowLayerData(*layer);
-    else {
-        m_form.LabQtObj->clear();
-        m_form.LabSelec->clear();
-    }
-    ShowObjects();
+    ObjectsChanged();
+    ShowWaypointPanel(CurrentLayer());
     m_form.GridObjetosClick();
     if (TFormPresenters* presenters = m_form.Windows().FormPresenters)
         presenters->ShowPresenters();
@@ -748,9 +761,16 @@ void TLayerTools::GloboLayerCreate(TGlobeLayer*)
     ShowLayers();
 }
 
+void TLayerTools::GloboLayerObjectsChange()
+{
+    FollowData();
+}
+
 void TLayerTools::GloboObjectSelectChange(TGlobeObject* object)
 {
-    // Deselections need no answer: the grids follow what is selected.
+    // The selection count follows every change; the grids follow what is
+    // selected.
+    FollowData();
     if (!object || !object->Selected())
         return;
     TGlobeLayer* layer = LayerOfObject(Globe(), *object);

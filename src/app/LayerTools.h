@@ -52,8 +52,13 @@ public:
 
     // A layer was chosen; also run on every activation of the main window.
     void GridLayersClick();
-    // Objects were added elsewhere: the object grid and the counts follow.
+    // The layer and object grids and the counts beside them shown from the
+    // layers as they are now.
     void ObjectsChanged();
+    // The same once the command running now is over (once for a whole load
+    // or close): run whenever objects or layers come or go, or the selection
+    // changes.
+    void FollowData();
     void GridLayersDrawCell(QPainter& painter, int col, int row, const QRect& rect);
     void GridObjetosDrawCell(QPainter& painter, int col, int row, const QRect& rect);
 
@@ -70,6 +75,7 @@ public:
 
     // Events of the globe.
     void GloboLayerCreate(TGlobeLayer* layer);
+    void GloboLayerObjectsChange();
     void GloboObjectSelectChange(TGlobeObject* object);
 
     // Reordering beyond either end; the platform's beep unless replaced.
@@ -150,5 +156,7 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     bool m_binFull = false;
+    // A FollowData is due.
+    bool m_followData = false;
     TWasteBin m_bin;
 };

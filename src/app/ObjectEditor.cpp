@@ -12,6 +12,7 @@
 #include "app/PanelEdObjetos.h"
 #include "app/PresenterChoice.h"
 #include "app/StringGrid.h"
+#include "app/TypedValues.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
 #include "geo/BitmapObject.h"
@@ -64,14 +65,6 @@ int32_t Midpoint(int32_t a, int32_t b)
 }
 
 } // namespace
-
-bool NormaliseTypedPoint(int64_t longitude, int64_t latitude, TGeoPoint& point)
-{
-    if (latitude < -GU_90_DEGREE || latitude > GU_90_DEGREE)
-        return false;
-    point = TGeoPoint { NormalizeLong(longitude), static_cast<int32_t>(latitude), 0 };
-    return true;
-}
 
 // The edited object before one change, and where the grids stood.
 struct TObjectEditor::TUndoStep {
@@ -144,12 +137,17 @@ void TObjectEditor::Connect()
     p.GridPontos->OnDrawCell = [this](QPainter& painter, int col, int row, const QRect& rect, bool) {
         DrawPointCell(painter, col, row, rect);
     };
-    p.GridPontos->OnGetEditText
-        = [this](int col, int row) { return col == 0 ? QString() : PointCellText(col, row); };
+    p.GridPontos->OnGetEditText = [this](int col, int row) {
+        // A new editor: its keys make one undo step of their own.
+        m_cellEdit = QPoint(-1, -1);
+        return col == 0 ? QString() : PointCellText(col, row);
+    };
     p.GridPontos->OnGetEditMask
         = [this](int col, int row) { return col == 0 ? QString() : CoordEditMask(PointCellText(col, row)); };
     p.GridPontos->OnSetEditText
         = [this](int col, int row, const QString& text) { SetPointCell(col, row, text); };
+    p.GridPontos->OnEndEditText
+        = [this](int col, int row, const QString& text) { EndPointCell(col, row, text); };
     connect(m_form.NovoObjeto2, &QAction::triggered, this, &TObjectEditor::NovoObjeto2Click);
     connect(m_form.Novopolgono1, &QAction::triggered, this, &TObjectEditor::Novopolgono1Click);
     auto* undo = new QAction(QStringLiteral("Desfazer"), &m_form);
@@ -239,7 +237,7 @@ void TObjectEditor::SetPoint(const TPlotTarget& target, const TGeoPoint& point)
     if (edited)
         Remember();
     object.Chains.Chain(target.Chain).SetPoint(target.Point, point);
-    Redraw(object);
+    PointsChanged(object);
     QCoreApplication::processEvents();
     MoveLapisToPoint(target);
     if (edited)
@@ -264,6 +262,29 @@ void TObjectEditor::Redraw(TGlobeObject& object)
 {
     object.Changed();
     m_form.Globo->Redraw();
+    // The panel follows every change of the edited object: the point counts
+    // of the chains, the rows of the points and the centroid.
+    if (&object == Vars.EditedObject) {
+        FillGrids();
+        ShowCentroid();
+    }
+}
+
+void TObjectEditor::PointsChanged(TGlobeObject& object)
+{
+    // Points moved, came or went: the centroid is the chains' own again.
+    auto* data = dynamic_cast<TGeoDataObject*>(&object);
+    if (data && data->Chains.Count() > 0 && data->Chains.Chain(0).Count() > 0)
+        data->TGlobeObject::SetCentroid(data->Chains.Centroid());
+    Redraw(object);
+}
+
+void TObjectEditor::ShowCentroid()
+{
+    const TCoordPatterns patterns = EditPatterns();
+    const TGeoPoint centroid = Vars.EditedObject->GetCentroid();
+    ShowCoordEditText(*Panel().EdCentrLon, CoordEditText(centroid.Long, patterns.Lon, 3));
+    ShowCoordEditText(*Panel().EdCentrLat, CoordEditText(centroid.Lat, patterns.Lat, 2));
 }
 
 // --- Object selection -----------------------------------------------------------------
@@ -333,14 +354,13 @@ void TObjectEditor::ShowEditedObject()
 {
     if (Vars.PointPlotMode && m_form.ClickDispatcher->Cursor() == Qt::CrossCursor)
         return;
-    const TCoordPatterns patterns = EditPatterns();
+    // The patterns follow the format setting also with no object edited.
+    EditPatterns();
     TPanelEdObjetos& p = Panel();
     TGlobeObject* object = Vars.EditedObject;
     if (object) {
         p.EdNomeObj->setText(fromCp1252(object->Title));
-        const TGeoPoint centroid = object->GetCentroid();
-        ShowCoordEditText(*p.EdCentrLon, CoordEditText(centroid.Long, patterns.Lon, 3));
-        ShowCoordEditText(*p.EdCentrLat, CoordEditText(centroid.Lat, patterns.Lat, 2));
+        ShowCentroid();
         Vars.EditedLayer = LayerOfObject(*m_form.Globo, *object);
         p.LabelObjLayName->setText(QStringLiteral("Layer= ")
             + (Vars.EditedLayer ? fromCp1252(Vars.EditedLayer->Name()) : QString()));
@@ -399,6 +419,11 @@ void TObjectEditor::EdNomeObjChange()
     m_form.GridObjetos->Repaint();
 }
 
+QString TObjectEditor::PointPlace(const TPlotTarget& target)
+{
+    return QStringLiteral("do ponto %1 da cadeia %2").arg(target.Point + 1).arg(target.Chain);
+}
+
 void TObjectEditor::CBPresenterChange(int row)
 {
     if (!m_presenterChoice->Choose(row))
@@ -411,15 +436,6 @@ void TObjectEditor::CBPresenterChange(int row)
     m_form.GridLayers->Repaint();
 }
 
-bool TObjectEditor::ReadTypedPoint(const QString& lonText, const QString& latText, TGeoPoint& point)
-{
-    if (NormaliseTypedPoint(ReadCoord(lonText, Vars.LonPattern), ReadCoord(latText, Vars.LatPattern), point))
-        return true;
-    ShowMessage(
-        QStringLiteral("Coordenada inválida"), QStringLiteral("A latitude deve estar entre 90° S e 90° N."));
-    return false;
-}
-
 void TObjectEditor::MoveCentroid(TGeoDataObject& object, const TGeoPoint& centroid)
 {
     Remember();
@@ -430,10 +446,15 @@ void TObjectEditor::MoveCentroid(TGeoDataObject& object, const TGeoPoint& centro
 void TObjectEditor::BtCentrObjOKClick()
 {
     TGeoDataObject* object = Edited();
-    TGeoPoint centroid;
-    if (!object || !ReadTypedPoint(Panel().EdCentrLon->text(), Panel().EdCentrLat->text(), centroid))
+    if (!object)
         return;
-    MoveCentroid(*object, centroid);
+    const TTyped<TGeoPoint> centroid
+        = TypedPoint(QStringLiteral("do centroide"), Panel().EdCentrLon->text(), Panel().EdCentrLat->text());
+    if (!centroid.Accepted()) {
+        ShowRefusal(&m_form, centroid.Refusal);
+        return;
+    }
+    MoveCentroid(*object, *centroid.Value);
     MarkLayerModified();
     ShowEditedObject();
 }
@@ -494,7 +515,7 @@ void TObjectEditor::Nudge(bool next, bool latitude)
     } else if (TPointStore* chain = CurrentChain()) {
         Remember();
         chain->Translate(dLong, dLat, 0);
-        Redraw(*object);
+        PointsChanged(*object);
     } else
         return;
     MarkLayerModified();
@@ -541,24 +562,51 @@ void TObjectEditor::DrawPointCell(QPainter& painter, int col, int row, const QRe
     TStringGrid::DrawCellText(painter, rect, PointCellText(col, row));
 }
 
+TTyped<int32_t> TObjectEditor::TypedCell(int col, int row, const QString& text) const
+{
+    const QString place = PointPlace({ Vars.EditedObject, Panel().GridChains->Row(), row });
+    return col == 1 ? TypedLongitude(QStringLiteral("Longitude ") + place, text, Vars.LonPattern)
+                    : TypedLatitude(QStringLiteral("Latitude ") + place, text, Vars.LatPattern);
+}
+
 void TObjectEditor::SetPointCell(int col, int row, const QString& text)
 {
     TPointStore* chain = CurrentChain();
     if (col == 0 || !chain || row < 0 || row >= chain->Count())
         return;
+    // Typing passes through impossible values: none is stored, and the
+    // finished edit refuses the one it ends on.
+    const TTyped<int32_t> typed = TypedCell(col, row, text);
+    if (!typed.Accepted())
+        return;
     TGeoPoint point = chain->Point(row);
-    if (col == 1)
-        point.Long = NormalizeLong(ReadCoord(text, Vars.LonPattern));
-    else
-        // Typing passes through impossible latitudes; none is stored.
-        point.Lat = std::clamp(ReadCoord(text, Vars.LatPattern), -GU_90_DEGREE, GU_90_DEGREE);
+    (col == 1 ? point.Long : point.Lat) = *typed.Value;
     // One undo step for all the keys typed into one cell.
     if (m_cellEdit != QPoint(col, row)) {
         Remember();
         m_cellEdit = QPoint(col, row);
+        m_cellBefore = chain->Point(row);
     }
     chain->SetPoint(row, point);
-    Redraw(*Vars.EditedObject);
+    PointsChanged(*Vars.EditedObject);
+}
+
+void TObjectEditor::EndPointCell(int col, int row, const QString& text)
+{
+    TPointStore* chain = CurrentChain();
+    if (col == 0 || !chain || row < 0 || row >= chain->Count())
+        return;
+    const TTyped<int32_t> typed = TypedCell(col, row, text);
+    if (typed.Accepted())
+        return;
+    // The point as it was before this cell was typed into.
+    if (m_cellEdit == QPoint(col, row)) {
+        chain->SetPoint(row, m_cellBefore);
+        PointsChanged(*Vars.EditedObject);
+        m_cellEdit = QPoint(-1, -1);
+    }
+    Panel().GridPontos->Repaint();
+    ShowRefusal(&m_form, typed.Refusal);
 }
 
 void TObjectEditor::GridChainsClick()
@@ -615,7 +663,7 @@ void TObjectEditor::Nova1Click()
     Panel().GridChains->SetRowCount(object->Chains.Count());
     Panel().GridChains->SetRow(object->Chains.Count() - 1);
     Panel().GridPontos->SetRowCount(1);
-    Redraw(*object);
+    PointsChanged(*object);
     MarkLayerModified();
 }
 
@@ -628,7 +676,7 @@ void TObjectEditor::DeleteCurrentChain()
     Panel().GridChains->SetRow(0);
     GridChainsClick();
     Panel().GridPontos->SetRow(0);
-    Redraw(object);
+    PointsChanged(object);
     MarkLayerModified();
 }
 
@@ -687,7 +735,7 @@ void TObjectEditor::InsertPoint(TPointStore& chain, int at, const TGeoPoint& poi
         chain.Insert(at, point);
     Panel().GridPontos->SetRowCount(chain.Count());
     Panel().GridPontos->SetRow(std::max(at, 0));
-    Redraw(*Vars.EditedObject);
+    PointsChanged(*Vars.EditedObject);
     MoveLapisToCurrentPoint();
 }
 
@@ -752,7 +800,7 @@ void TObjectEditor::ExcluirPonto1Click()
     Remember();
     chain->Delete(std::clamp(Panel().GridPontos->Row(), 0, n - 1));
     Panel().GridPontos->SetRowCount(chain->Count());
-    Redraw(*Vars.EditedObject);
+    PointsChanged(*Vars.EditedObject);
     MoveLapisToCurrentPoint();
     MarkLayerModified();
 }
@@ -765,7 +813,7 @@ void TObjectEditor::RebuildChain(TPointStore& chain, const std::function<int(int
     chain.SetCount(0);
     for (int i = 0; i < n; ++i)
         chain.Add(copy->Point(source(i, n)));
-    Redraw(*Vars.EditedObject);
+    PointsChanged(*Vars.EditedObject);
     MarkLayerModified();
     Panel().GridPontos->Repaint();
     MoveLapisToCurrentPoint();
@@ -889,7 +937,7 @@ void TObjectEditor::PointPlotClick(bool ctrl)
     }
     Remember();
     object->Chains.Chain(target.Chain).SetPoint(target.Point, Vars.MousePosition);
-    Redraw(*object);
+    PointsChanged(*object);
     QCoreApplication::processEvents();
     m_form.Globo->unsetCursor();
     ShowEditedObject();

@@ -5,6 +5,7 @@
 // centroid and plot chain points, and the undo of the last changes.
 #pragma once
 
+#include "app/TypedValues.h"
 #include "app/Vars.h"
 #include "geo/GlobeTypes.h"
 
@@ -95,6 +96,9 @@ public:
     // its chain shortened).
     static bool HasPoint(const TPlotTarget& target);
     static TGeoPoint PointOf(const TPlotTarget& target);
+    // "do ponto 3 da cadeia 0", as the grids number them: how a refusal
+    // names the point's fields.
+    static QString PointPlace(const TPlotTarget& target);
     // Stored in the target's point, remembered for Ctrl+Z when it is the
     // edited object, the object redrawn and the marker on the point.
     void SetPoint(const TPlotTarget& target, const TGeoPoint& point);
@@ -132,8 +136,15 @@ private:
     void DrawChainCell(QPainter& painter, int col, int row, const QRect& rect);
     void DrawPointCell(QPainter& painter, int col, int row, const QRect& rect);
     QString PointCellText(int col, int row) const;
+    // A coordinate typed into a cell, as the cell's field reads it.
+    TTyped<int32_t> TypedCell(int col, int row, const QString& text) const;
     void SetPointCell(int col, int row, const QString& text);
+    void EndPointCell(int col, int row, const QString& text);
+    // The object redrawn and, when it is the edited one, the panel shown
+    // from it; after a change of its points its centroid is computed anew.
     void Redraw(TGlobeObject& object);
+    void PointsChanged(TGlobeObject& object);
+    void ShowCentroid();
     void MoveLapisTo(const TGeoPoint& point);
     void MoveCentroid(TGeoDataObject& object, const TGeoPoint& centroid);
     void Nudge(bool next, bool latitude);
@@ -148,7 +159,6 @@ private:
     void RebuildCurrentChain(const QString& caption, const QString& noPoints, const QString& onePoint,
         const std::function<int(int, int)>& source);
     void CreateObject(bool polygon);
-    bool ReadTypedPoint(const QString& lonText, const QString& latText, TGeoPoint& point);
     void Remember();
     void ObjectFreed(const TGlobeObject* object);
 
@@ -157,10 +167,7 @@ private:
     std::unique_ptr<TPresenterChoice> m_presenterChoice;
     // The points grid cell being typed into (column, row).
     QPoint m_cellEdit { -1, -1 };
+    TGeoPoint m_cellBefore;
     // The panel is due to follow freed objects.
     bool m_followFreed = false;
 };
-
-// A typed coordinate that is no place on the globe: latitudes beyond 90
-// degrees are refused (false), longitudes are brought into -180..180.
-bool NormaliseTypedPoint(int64_t longitude, int64_t latitude, TGeoPoint& point);

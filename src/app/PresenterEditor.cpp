@@ -5,6 +5,7 @@
 #include "view/Colors.h"
 #include "view/GlobeAttribute.h"
 #include "view/GlobePresenter.h"
+#include "view/LoadFailureText.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -27,8 +28,9 @@ constexpr int NAME_LENGTH = 255;
 
 const QStringList& UnitNames()
 {
-    static const QStringList names { "Degree", "Minute", "NauticalMile", "Kilometer", "Mile", "Second", "Third",
-        "Hundreth", "Thousanth", "Meter", "CentiMeter", "Fathom", "Yard", "Foot", "Inch", "GlobeUnit", "Pixel" };
+    static const QStringList names { "Degree", "Minute", "NauticalMile", "Kilometer", "Mile", "Second",
+        "Third", "Hundreth", "Thousanth", "Meter", "CentiMeter", "Fathom", "Yard", "Foot", "Inch",
+        "GlobeUnit", "Pixel" };
     return names;
 }
 
@@ -36,8 +38,8 @@ const QStringList& UnitNames()
 // keeps it.
 QStringList BrushStyleNames()
 {
-    QStringList names { "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross",
-        "bsDiagCross" };
+    QStringList names { "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
+        "bsCross", "bsDiagCross" };
     for (int i = 1; i <= 12; ++i)
         names << QStringLiteral("bsPattern%1").arg(i);
     return names;
@@ -108,7 +110,8 @@ TPresenterEditor::TPresenterEditor(QWidget* parent)
     EdName->setObjectName(QStringLiteral("EdName"));
     EdName->setMaxLength(NAME_LENGTH);
     EdPenColor = ColorField("EdPenColor");
-    CBPenStyle = EnumCombo("CBPenStyle", { "psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear" });
+    CBPenStyle
+        = EnumCombo("CBPenStyle", { "psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear" });
     EdPenWidth = NumberEdit("EdPenWidth");
     UpDown1 = UpDownFor("UpDown1", EdPenWidth, 0, 100);
     CBPenUnits = UnitCombo("CBPenUnits");
@@ -116,8 +119,8 @@ TPresenterEditor::TPresenterEditor(QWidget* parent)
     CBBrushBKColor = ColorField("CBBrushBKColor");
     CBBrushStyle = EnumCombo("CBBrushStyle", BrushStyleNames());
     CBTitleAlignment = EnumCombo("CBTitleAlignment",
-        { "taNone", "taCenter", "taLeft", "taRight", "taTopLeft", "taTop", "taTopRight", "taBottomLeft", "taBottom",
-            "taBottomRight" });
+        { "taNone", "taCenter", "taLeft", "taRight", "taTopLeft", "taTop", "taTopRight", "taBottomLeft",
+            "taBottom", "taBottomRight" });
     CBTitleFont = FontField("CBTitleFont");
     EdTitleOffset = NumberEdit("EdTitleOffset");
 
@@ -167,7 +170,7 @@ void TPresenterEditor::ApplyEdit(
         write(*copy);
         presenter.Assign(*copy);
     } catch (const std::exception& e) {
-        QMessageBox::warning(this, QStringLiteral("Erro!"), QString::fromUtf8(e.what()));
+        QMessageBox::warning(this, QStringLiteral("Erro!"), FailureText(e.what()));
         return;
     }
     accept();
@@ -347,5 +350,6 @@ void TPresenterEditor::WriteTitle(TGlobePresenter& presenter) const
     presenter.TitleAlignment = static_cast<TTitleAlignment>(
         ReadOrdinal(*CBTitleAlignment, static_cast<int>(presenter.TitleAlignment)));
     presenter.TitleFont.SetFontName(toCp1252(CBTitleFont->currentText()));
-    presenter.TitleOffset = ReadInteger(*EdTitleOffset, QStringLiteral("Legenda: Offset"), INT32_MIN, INT32_MAX);
+    presenter.TitleOffset
+        = ReadInteger(*EdTitleOffset, QStringLiteral("Legenda: Offset"), INT32_MIN, INT32_MAX);
 }

@@ -16,6 +16,7 @@
 #include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeObjectSource.h"
+#include "view/LoadFailureText.h"
 #include "widgets/Compass.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ const char* const WAYPOINT_LAYER = "LayWaypt";
 
 TFileQuestion FileQuestion()
 {
-    return {QStringLiteral("Rotas (*.Rot)"), QStringLiteral("Rot"), TAppPaths::Resolve(Vars.DirRotas)};
+    return { QStringLiteral("Rotas (*.Rot)"), QStringLiteral("Rot"), TAppPaths::Resolve(Vars.DirRotas) };
 }
 
 } // namespace
@@ -47,7 +48,10 @@ TGlobeLayer* TRouteTool::WaypointLayer() const
     return m_form.Globo->LayerStore()->LayerByName(WAYPOINT_LAYER);
 }
 
-TFormRotas& TRouteTool::Window() const { return *m_form.Windows().FormRotas; }
+TFormRotas& TRouteTool::Window() const
+{
+    return *m_form.Windows().FormRotas;
+}
 
 TGeoDataObject* TRouteTool::EnsureRouteLine()
 {
@@ -67,7 +71,10 @@ TGeoDataObject* TRouteTool::EnsureRouteLine()
     return route;
 }
 
-std::vector<TGeoPoint> TRouteTool::RoutePoints() const { return RoutePointsOf(Vars.RouteObject); }
+std::vector<TGeoPoint> TRouteTool::RoutePoints() const
+{
+    return RoutePointsOf(Vars.RouteObject);
+}
 
 void TRouteTool::SetRoutePoints(const std::vector<TGeoPoint>& points)
 {
@@ -87,7 +94,7 @@ void TRouteTool::AppendRoutePoint(const TGeoPoint& point)
     TGeoDataObject* route = EnsureRouteLine();
     if (!route)
         return;
-    route->Chains.Chain(0).Add({point.Long, point.Lat, 0});
+    route->Chains.Chain(0).Add({ point.Long, point.Lat, 0 });
     route->Changed();
     m_form.Globo->Redraw();
 }
@@ -114,7 +121,8 @@ void TRouteTool::Nova2Click()
         return;
     SetRoutePoints({});
     Window().SetRowCount(1);
-    m_form.ClickDispatcher->ShowHint(QStringLiteral("Indique com o cursor os novos pontos. Shift+Click = Termina"));
+    m_form.ClickDispatcher->ShowHint(
+        QStringLiteral("Indique com o cursor os novos pontos. Shift+Click = Termina"));
     m_form.ClickDispatcher->SetCursor(Qt::UpArrowCursor);
     Vars.RouteEditMode = true;
 }
@@ -159,7 +167,7 @@ bool TRouteTool::LoadRoute(const QString& fileName)
     try {
         points = ReadRouteFile(toCp1252(fileName));
     } catch (const std::exception& e) {
-        ShowError(fromCp1252(e.what()));
+        ShowError(InPortuguese(e.what()));
         return false;
     }
     SetRoutePoints(points);
@@ -175,7 +183,7 @@ bool TRouteTool::SaveRoute(const QString& fileName)
     try {
         WriteRouteFile(toCp1252(fileName), RoutePoints());
     } catch (const std::exception& e) {
-        ShowError(fromCp1252(e.what()));
+        ShowError(InPortuguese(e.what()));
         return false;
     }
     return true;
@@ -226,8 +234,8 @@ void TRouteTool::TrataRota()
     }
     const int n = static_cast<int>(points.size());
     const int next = std::clamp(Vars.NextWaypoint, 0, n - 1);
-    const TGuidanceStep step
-        = ComputeGuidance(points, next, {Vars.PreviousFix, Vars.EarlierFix, Vars.FixTime, Vars.PreviousFixTime});
+    const TGuidanceStep step = ComputeGuidance(
+        points, next, { Vars.PreviousFix, Vars.EarlierFix, Vars.FixTime, Vars.PreviousFixTime });
     Vars.RouteLegs = step.Legs;
     Vars.Vmg = step.Vmg;
     Vars.StepDistance = step.Closing;
@@ -278,7 +286,8 @@ void TRouteTool::ShowGuidance(bool speedKnown)
     const int next = Vars.NextWaypoint;
     const TRouteLeg& leg = Vars.RouteLegs[static_cast<std::size_t>(next)];
     TFormRotas& window = Window();
-    window.LabelProx->setText(QStringLiteral("Próximo = ") + PointName(next, RoutePoints()[static_cast<std::size_t>(next)]));
+    window.LabelProx->setText(
+        QStringLiteral("Próximo = ") + PointName(next, RoutePoints()[static_cast<std::size_t>(next)]));
     window.LabelDistProx->setText(QStringLiteral("Distância = ") + DistanceText(leg.Distance));
     window.LabelTempo->setText(QStringLiteral("Tempo = ") + LongTimeText(leg.Eta));
     QString vmg = QStringLiteral("VMG = ") + SpeedText(Vars.Vmg);

@@ -170,7 +170,7 @@ QString TSessionKeeper::WriteEnvironment()
         m_writtenEnvironment = text;
         return {};
     } catch (const std::exception& e) {
-        return fromCp1252(e.what());
+        return InPortuguese(e.what());
     }
 }
 

@@ -7,9 +7,9 @@
 #include "app/Vars.h"
 #include "survey/SurveyState.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAction>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
@@ -126,7 +126,7 @@ void LoadConnection(QSettings& s, TFormConfig& config)
     config.ShowConnectionGroup();
     config.EdIPGPS->setText(
         ReadText(s, QStringLiteral("IPGPS"), QLatin1String(DefaultIPGPS), QLatin1String(DefaultIPGPS)));
-    config.EdPortGPS->setText(QString::number(ReadInRange(s, QStringLiteral("PtGPS"), 23, 23, 0, 65535)));
+    config.EdPortGPS->setText(QString::number(ReadInRange(s, QStringLiteral("PtGPS"), 23, 23, 1, 65535)));
     config.EdHostGpsd->setText(
         ReadText(s, QStringLiteral("HostGPSD"), QStringLiteral("localhost"), QStringLiteral("localhost")));
     config.EdPortGpsd->setText(
@@ -248,11 +248,11 @@ TSettingsValues CurrentSettings(const TFormConfig& config, const TFormBrumex& br
     v.append({ QStringLiteral("UnMed"), config.CbUnMed->currentIndex() });
     v.append({ QStringLiteral("GPSSerial"), config.RBSerial->isChecked() });
     v.append({ QStringLiteral("IPGPS"), config.EdIPGPS->text() });
-    if (const std::optional<int> port = FieldInt(config.EdPortGPS))
+    if (const std::optional<quint16> port = config.NetworkPort())
         v.append({ QStringLiteral("PtGPS"), *port });
     else
         current.Problems << QStringLiteral(
-            "A porta do GPS \"%1\" não é um número; a porta gravada antes foi mantida.")
+            "A porta do GPS \"%1\" não é um número de 1 a 65535; a porta gravada antes foi mantida.")
                                 .arg(config.EdPortGPS->text());
     v.append({ QStringLiteral("GPSD"), config.RBGpsd->isChecked() });
     v.append({ QStringLiteral("HostGPSD"), config.EdHostGpsd->text() });

@@ -24,8 +24,8 @@ public:
         const bool current = index.row() == m_grid.Row() && index.column() == m_grid.Col();
         painter->save();
         painter->setClipRect(option.rect);
-        painter->fillRect(option.rect, current && m_grid.hasFocus() ? option.palette.highlight()
-                                                                   : option.palette.base());
+        painter->fillRect(
+            option.rect, current && m_grid.hasFocus() ? option.palette.highlight() : option.palette.base());
         painter->setPen(current && m_grid.hasFocus() ? option.palette.highlightedText().color()
                                                      : option.palette.text().color());
         painter->setFont(option.font);
@@ -34,7 +34,8 @@ public:
         painter->restore();
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         if (!m_grid.OnGetEditText)
             return nullptr;
@@ -52,7 +53,20 @@ public:
     }
     // The editor holds its own text from the start; the grid keeps none.
     void setEditorData(QWidget*, const QModelIndex&) const override { }
-    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override { }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit || !m_grid.OnEndEditText)
+            return;
+        TStringGrid* grid = &m_grid;
+        QMetaObject::invokeMethod(
+            grid,
+            [grid, col = index.column(), row = index.row(), text = edit->text()] {
+                if (grid->OnEndEditText)
+                    grid->OnEndEditText(col, row, text);
+            },
+            Qt::QueuedConnection);
+    }
 
 private:
     TStringGrid& m_grid;
@@ -98,7 +112,7 @@ void TStringGrid::SetHeader(const QStringList& captions)
 void TStringGrid::SetEditing(bool on)
 {
     setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed
+                | QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
 }
 

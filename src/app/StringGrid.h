@@ -3,7 +3,8 @@
 // row count, the current cell and the column widths. Painting a cell, a click
 // and a double click go to the owner's handlers, and so does cell editing
 // when the owner turns it on: the owner gives the text and the edit mask an
-// editor starts with and takes every change of the editor's text.
+// editor starts with, takes every change of the editor's text and the text
+// the finished edit leaves.
 #pragma once
 
 #include <QStringList>
@@ -44,10 +45,13 @@ public:
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
     // column, row: the text and the classic edit mask (EditMask.h) of a new
-    // editor; column, row, text: the editor's text changed.
+    // editor; column, row, text: the editor's text changed, and the edit
+    // finished with Enter or by leaving the cell (run once the editor is
+    // closed, so it may open a message box).
     std::function<QString(int, int)> OnGetEditText;
     std::function<QString(int, int)> OnGetEditMask;
     std::function<void(int, int, const QString&)> OnSetEditText;
+    std::function<void(int, int, const QString&)> OnEndEditText;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -17,6 +17,7 @@
 #include "view/GlobeObjectSource.h"
 #include "view/GlobePresenter.h"
 #include "view/GlobePresenterStore.h"
+#include "view/LoadFailureText.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -32,7 +33,8 @@ const char* const WAYPOINT_LAYER = "LayWaypt";
 
 TFileQuestion FileQuestion()
 {
-    return {QStringLiteral("WayPoints (*.Wpt)"), QStringLiteral("Wpt"), TAppPaths::Resolve(Vars.DirWayPoints)};
+    return { QStringLiteral("WayPoints (*.Wpt)"), QStringLiteral("Wpt"),
+        TAppPaths::Resolve(Vars.DirWayPoints) };
 }
 
 } // namespace
@@ -43,7 +45,8 @@ TWaypointTool::TWaypointTool(TFormBrumex& form)
     for (int i = 0; i < WAYPOINT_ICON_COUNT; ++i)
         m_images.push_back(WaypointIcon(i));
     m_journalFailure.Show = [this](const QString& message) {
-        ShowError(message + QStringLiteral("\nOs waypoints não salvos não estão sendo guardados; salve-os em um arquivo."));
+        ShowError(message
+            + QStringLiteral("\nOs waypoints não salvos não estão sendo guardados; salve-os em um arquivo."));
     };
 }
 
@@ -54,7 +57,10 @@ TGlobeLayer* TWaypointTool::WaypointLayer() const
     return m_form.Globo->LayerStore()->LayerByName(WAYPOINT_LAYER);
 }
 
-int32_t TWaypointTool::IconSize() const { return m_form.TBEscWaypt->value(); }
+int32_t TWaypointTool::IconSize() const
+{
+    return m_form.TBEscWaypt->value();
+}
 
 int32_t TWaypointTool::AddWaypointPresenter(TGlobeLayer& layer, int icon, bool titleFromSize)
 {
@@ -73,8 +79,8 @@ int32_t TWaypointTool::AddWaypointPresenter(TGlobeLayer& layer, int icon, bool t
     return layer.Presenters().Add(std::move(presenter));
 }
 
-TGeoDataObject& TWaypointTool::NewWaypoint(TGlobeLayer& layer, const TGeoPoint& position, const std::string& title,
-                                           int icon, int32_t presenterID)
+TGeoDataObject& TWaypointTool::NewWaypoint(
+    TGlobeLayer& layer, const TGeoPoint& position, const std::string& title, int icon, int32_t presenterID)
 {
     TGlobeObjectSource& source = layer.ObjectSource();
     source.Name = layer.Name();
@@ -82,14 +88,15 @@ TGeoDataObject& TWaypointTool::NewWaypoint(TGlobeLayer& layer, const TGeoPoint& 
     waypoint->Title = title;
     waypoint->Value = icon;
     waypoint->SetPresenterID(presenterID);
-    waypoint->SetCentroid({position.Long, position.Lat, 0});
+    waypoint->SetCentroid({ position.Long, position.Lat, 0 });
     return *waypoint;
 }
 
 void TWaypointTool::Novo2Click()
 {
     Vars.WaypointCreateMode = true;
-    m_form.ClickDispatcher->ShowHint(QStringLiteral("Indique com o cursor a posição desejada. Shift+Click = Cancela"));
+    m_form.ClickDispatcher->ShowHint(
+        QStringLiteral("Indique com o cursor a posição desejada. Shift+Click = Cancela"));
     m_form.ClickDispatcher->SetCursor(Qt::CrossCursor);
 }
 
@@ -187,12 +194,12 @@ bool TWaypointTool::SaveWaypoints(const QString& fileName)
     for (int i = 0; i < source.Count(); ++i) {
         TGlobeObject& object = source.GetObject(i);
         const TGeoPoint at = object.GetCentroid();
-        waypoints.push_back({at.Long, at.Lat, object.Title, static_cast<int>(std::trunc(object.Value))});
+        waypoints.push_back({ at.Long, at.Lat, object.Title, static_cast<int>(std::trunc(object.Value)) });
     }
     try {
         WriteWaypointFile(toCp1252(fileName), waypoints);
     } catch (const std::exception& e) {
-        ShowError(fromCp1252(e.what()));
+        ShowError(InPortuguese(e.what()));
         return false;
     }
     layer->SetModified(false);
@@ -210,7 +217,7 @@ bool TWaypointTool::LoadWaypoints(const QString& fileName)
         waypoints = ReadWaypointFile(toCp1252(fileName));
     } catch (const std::exception& e) {
         // An unreadable file leaves the waypoints on the globe as they are.
-        ShowError(fromCp1252(e.what()));
+        ShowError(InPortuguese(e.what()));
         return false;
     }
     TGlobeObjectSource& source = layer->ObjectSource();
@@ -227,7 +234,7 @@ bool TWaypointTool::LoadWaypoints(const QString& fileName)
 void TWaypointTool::AddWaypoints(TGlobeLayer& layer, const std::vector<TWaypointRecord>& waypoints)
 {
     for (const TWaypointRecord& w : waypoints)
-        NewWaypoint(layer, {w.Long, w.Lat, 0}, w.Title, w.Icon, AddWaypointPresenter(layer, w.Icon, true));
+        NewWaypoint(layer, { w.Long, w.Lat, 0 }, w.Title, w.Icon, AddWaypointPresenter(layer, w.Icon, true));
 }
 
 std::vector<TWaypointRecord> TWaypointTool::Waypoints() const
@@ -243,7 +250,7 @@ std::vector<TWaypointRecord> TWaypointTool::Waypoints() const
         if (&object == Vars.RouteObject)
             continue;
         const TGeoPoint at = object.GetCentroid();
-        waypoints.push_back({at.Long, at.Lat, object.Title, static_cast<int>(std::trunc(object.Value))});
+        waypoints.push_back({ at.Long, at.Lat, object.Title, static_cast<int>(std::trunc(object.Value)) });
     }
     return waypoints;
 }
@@ -292,7 +299,8 @@ void TWaypointTool::RestoreUnsaved(const QString& journalPath)
     TGlobeLayer* layer = WaypointLayer();
     if (!m_journalled.empty() && layer
         && QMessageBox::question(&m_form, QStringLiteral("Brumex"),
-               QStringLiteral("Recuperar os %1 waypoints não salvos da sessão anterior?").arg(m_journalled.size()))
+               QStringLiteral("Recuperar os %1 waypoints não salvos da sessão anterior?")
+                   .arg(m_journalled.size()))
             == QMessageBox::Yes) {
         AddWaypoints(*layer, m_journalled);
         layer->SetVisible(true);

@@ -279,6 +279,10 @@ void TGlobe4::Notify(TGlobeNotification kind, TGlobeRoot* item)
     case TGlobeNotification::gnObjectSelectChanged:
         fire(OnObjectSelectChange, dynamic_cast<TGlobeObject*>(item));
         break;
+    case TGlobeNotification::gnLayerObjectsChanged:
+        if (!destroying)
+            fire(OnLayerObjectsChange, dynamic_cast<TGlobeLayer*>(item));
+        break;
     }
     Redraw();
 }
@@ -446,8 +450,8 @@ void TGlobe4::UpdateHorizontalScrollBar()
 {
     TGlobeProjection& p = *m_projection;
     const int32_t w = m_canvas->Width();
-    const TScrollRange r = ScrollRange(
-        p, false, m_viewExtent.Right - m_viewExtent.Left, (w / 2 - int64_t { p.XOrigin() }) / p.ScaleFactor());
+    const TScrollRange r = ScrollRange(p, false, m_viewExtent.Right - m_viewExtent.Left,
+        (w / 2 - int64_t { p.XOrigin() }) / p.ScaleFactor());
     if (FitLimits(p, r, w))
         return;
     if (p.UseMinMaxLimits())

@@ -123,6 +123,8 @@ public:
     TGlobeNotifyEvent OnReduceCacheMemory;
     TGlobeLayerNotifyEvent OnLayerCreate;
     TGlobeLayerNotifyEvent OnLayerFree;
+    // Objects were added to or removed from the layer's source.
+    TGlobeLayerNotifyEvent OnLayerObjectsChange;
     TGlobeSourceNotifyEvent OnObjectSourceCreate;
     TGlobeSourceNotifyEvent OnObjectSourceActiveChange;
     TGlobeSourceNotifyEvent OnObjectSourceFree;

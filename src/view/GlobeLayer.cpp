@@ -385,12 +385,12 @@ void TGlobeLayer::Notify(int kind, TGlobeObject* object)
         break;
     case onObjectAdded:
         m_merValid = false;
-        m_globe.Redraw();
+        m_globe.Notify(TGlobeNotification::gnLayerObjectsChanged, this);
         break;
     case onObjectRemoved:
         if (m_store && object)
             m_store->ForgetObject(*object);
-        m_globe.Redraw();
+        m_globe.Notify(TGlobeNotification::gnLayerObjectsChanged, this);
         break;
     case onObjectChanged:
         if (Animated())

@@ -30,6 +30,7 @@ enum class TGlobeNotification : uint8_t {
     gnSourceFreed = 4,
     gnObjectFreed = 5,
     gnObjectSelectChanged = 6,
+    gnLayerObjectsChanged = 7,
 };
 
 class TLayeredGlobe : public TDrawingGlobe {

@@ -327,7 +327,7 @@ TEST_F(ChartToolsTest, BitmapProblemsAreReportedAndTheChartDrawsNothing)
     ASSERT_TRUE(QFile(folder + "/enorme.bmp").resize(qint64 { 300 } << 20));
     QDir().mkpath(folder + "/pasta.bmp");
     const QString notLoaded = "A imagem da carta não pôde ser carregada:\n" + folder;
-    const QString texture = "\nGlobe texture must be a 256 color RGB encoded bitmap";
+    const QString texture = "\na imagem precisa ser um bitmap de 256 cores (8 bits por pixel)";
     const struct {
         const char* bitmap;
         QString message;
@@ -339,7 +339,7 @@ TEST_F(ChartToolsTest, BitmapProblemsAreReportedAndTheChartDrawsNothing)
         { "pasta.bmp", "A imagem da carta não foi encontrada:\n" + folder + "/pasta.bmp" },
         { "rgb.bmp", notLoaded + "/rgb.bmp" + texture },
         { "curta.bmp", notLoaded + "/curta.bmp" + texture },
-        { "enorme.bmp", notLoaded + "/enorme.bmp\nBitmap file too large: " + folder + "/enorme.bmp" },
+        { "enorme.bmp", notLoaded + "/enorme.bmp\na figura " + folder + "/enorme.bmp é grande demais" },
     };
     ShowWindow();
     int opened = 0;

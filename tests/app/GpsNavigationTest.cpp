@@ -310,8 +310,12 @@ TEST_F(GpsNavigationTest, AFailedConnectSaysWhyAndUnchecksTheBox)
         { config.RBEthernet, port,
             QStringLiteral("Conexão com o GPS em 127.0.0.1:%1: %2").arg(port, refused) },
         { config.RBGpsd, port, QStringLiteral("Conexão com o gpsd em 127.0.0.1:%1: %2").arg(port, refused) },
-        { config.RBGpsd, "0", "A porta do gpsd \"0\" não vale: use um número de 1 a 65535." },
-        { config.RBGpsd, "", "A porta do gpsd \"\" não vale: use um número de 1 a 65535." },
+        { config.RBGpsd, "0",
+            "Porta do gpsd: o valor \"0\" foi recusado porque é menor que 1. Digite um número de 1 a 65535; nada foi "
+            "alterado." },
+        { config.RBGpsd, "",
+            "Porta do gpsd: o valor \"\" foi recusado porque não é um número. Digite um número de 1 a 65535; nada "
+            "foi alterado." },
         { config.RBSerial, port,
             "Porta do GPS: A porta " + missing
                 + " (COM1) não existe. Verifique se o receptor GPS está conectado e "

@@ -54,9 +54,8 @@ protected:
         MainWindowFixture::SetUp();
         RegisterFileReaders();
         Start();
-        editor().ShowMessage = [this](const QString& caption, const QString& text) {
-            messages << caption + "|" + text;
-        };
+        editor().ShowMessage
+            = [this](const QString& caption, const QString& text) { messages << caption + "|" + text; };
     }
     TObjectEditor& editor() { return *form->ObjectEditor; }
     TPanelEdObjetos& panel() { return *form->PanelEdObjetos; }
@@ -164,7 +163,8 @@ TEST_F(ObjectEditorTest, InvalidCommandsSayWhyAndChangeNothing)
         QString message;
     } cases[] = {
         { {}, &TPanelEdObjetos::ExcluirPonto1, "Exclusão inválida|Não há pontos a excluir" },
-        { { a }, &TPanelEdObjetos::ExcluirPonto1, "Exclusão inválida|Objeto tem apenas um ponto. Exclua a cadeia!" },
+        { { a }, &TPanelEdObjetos::ExcluirPonto1,
+            "Exclusão inválida|Objeto tem apenas um ponto. Exclua a cadeia!" },
         { {}, &TPanelEdObjetos::InverterOrdem1, "Inversão inválida|Não há pontos a Inverter" },
         { { a }, &TPanelEdObjetos::InverterOrdem1, "Inversão inválida|Objeto tem apenas um ponto!" },
         { {}, &TPanelEdObjetos::Girarshift1, "Giro inválido|Não há pontos a Girar" },
@@ -227,8 +227,8 @@ TEST_F(ObjectEditorTest, PointObjectsHaveNoChainEditing)
     ASSERT_NE(dynamic_cast<TPointPresenter*>(Vars.EditedPresenter), nullptr);
     EXPECT_EQ(panel().GridChains->RowCount(), 0);
     EXPECT_EQ(panel().GridPontos->RowCount(), 0);
-    for (QAction* command : { panel().IncluirPonto1, panel().ExcluirPonto1, panel().Girarshift1, panel().Nova1,
-             panel().Excluir1, panel().Cortar1, panel().Plotar1 })
+    for (QAction* command : { panel().IncluirPonto1, panel().ExcluirPonto1, panel().Girarshift1,
+             panel().Nova1, panel().Excluir1, panel().Cortar1, panel().Plotar1 })
         command->trigger();
     EXPECT_EQ(PointsOf(object.Chains.Chain(0)), TPoints { P(GU_DEGREE, GU_DEGREE) });
     EXPECT_FALSE(Vars.PointPlotMode);
@@ -329,28 +329,27 @@ TEST_F(ObjectEditorTest, TypedCentroidMovesTheObjectOrIsRefused)
     const struct {
         int64_t lon, lat;
         bool stored;
-        TGeoPoint expected;
     } cases[] = {
-        { 12 * GU_DEGREE, -5 * GU_DEGREE, true, P(12 * GU_DEGREE, -5 * GU_DEGREE) },
-        // 190 E is 170 W.
-        { 190 * int64_t { GU_DEGREE }, 0, true, P(-170 * GU_DEGREE, 0) },
-        { 0, 95 * int64_t { GU_DEGREE }, false, {} },
+        { 12 * GU_DEGREE, -5 * GU_DEGREE, true },
+        // 190 E is no longitude: refused, not taken as 170 W.
+        { 190 * int64_t { GU_DEGREE }, 0, false },
+        { 0, 95 * int64_t { GU_DEGREE }, false },
     };
     for (const auto& c : cases) {
         TGeoDataObject& object = Edit({ { P(0, 0), P(GU_DEGREE, 0), P(GU_DEGREE, GU_DEGREE) } });
         const TGeoPoint before = object.GetCentroid();
-        messages.clear();
+        const qsizetype asked = Asked().size();
+        if (!c.stored)
+            Answer(QMessageBox::Ok);
         // The fields take any digits their masks allow.
         panel().EdCentrLon->setText(CoordEditText(static_cast<int32_t>(c.lon), patterns.Lon, 3));
         panel().EdCentrLat->setText(CoordEditText(static_cast<int32_t>(c.lat), patterns.Lat, 2));
         QTest::mouseClick(panel().BtCentrObjOK, Qt::LeftButton);
-        if (c.stored) {
-            EXPECT_EQ(object.GetCentroid(), c.expected);
-            EXPECT_TRUE(messages.isEmpty());
-        } else {
+        if (c.stored)
+            EXPECT_EQ(object.GetCentroid(), P(static_cast<int32_t>(c.lon), static_cast<int32_t>(c.lat)));
+        else
             EXPECT_EQ(object.GetCentroid(), before);
-            EXPECT_EQ(messages.size(), 1);
-        }
+        EXPECT_EQ(Asked().size(), asked + (c.stored ? 0 : 1));
     }
 }
 
@@ -362,7 +361,8 @@ TEST_F(ObjectEditorTest, CentroidClickModeAndNudges)
     EXPECT_TRUE(Vars.ObjectCentroidMode);
     EXPECT_TRUE(Layer().Modified());
     EXPECT_EQ(Globe().cursor().shape(), Qt::CrossCursor);
-    EXPECT_EQ(form->LabelAvisoOper->text(), "Indique com o cursor a nova posição desejada. Shift+Click = Cancela");
+    EXPECT_EQ(
+        form->LabelAvisoOper->text(), "Indique com o cursor a nova posição desejada. Shift+Click = Cancela");
     EXPECT_TRUE(form->PanelAvisoOper->isVisible());
     // Shift cancels.
     const TGeoPoint before = object.GetCentroid();
@@ -434,7 +434,8 @@ TEST_F(ObjectEditorTest, CtrlClickPlotsThisPointAndArmsTheNext)
     ChoosePoint(0, 1);
     panel().IncluirePlotar1->trigger();
     EXPECT_EQ(object.Chains.Chain(0).Count(), 5);
-    EXPECT_EQ(form->LabelAvisoOper->text(), "Indique com o cursor a nova posição desejada. Shift+Click = Cancela");
+    EXPECT_EQ(
+        form->LabelAvisoOper->text(), "Indique com o cursor a nova posição desejada. Shift+Click = Cancela");
     ClickAt(Centre());
     EXPECT_EQ(object.Chains.Chain(0).Point(1), GeoAt(Centre()));
     EXPECT_EQ(object.Chains.Chain(0).Point(2), GeoAt(first));
@@ -510,10 +511,10 @@ TEST_F(ObjectEditorTest, TypingIntoACoordinateCell)
     QTest::keyClicks(cell, typed);
     EXPECT_EQ(object.Chains.Chain(0).Point(1), P(GU_DEGREE, 12 * GU_DEGREE));
     EXPECT_FALSE(Layer().Modified());
-    // 99 degrees is no latitude.
+    // 99 degrees is no latitude: typing it stores nothing.
     cell->setCursorPosition(0);
     QTest::keyClicks(cell, "99");
-    EXPECT_EQ(object.Chains.Chain(0).Point(1).Lat, GU_90_DEGREE);
+    EXPECT_EQ(object.Chains.Chain(0).Point(1), P(GU_DEGREE, 12 * GU_DEGREE));
 }
 
 // --- New objects -----------------------------------------------------------------------------

@@ -394,7 +394,7 @@ TEST_F(PresenterEditorsTest, PictureNameMustNameAReadablePicture)
         QString typed;
         QString messageStart;
     };
-    for (const Case& c : { Case { bad, "Cannot read the picture " + bad },
+    for (const Case& c : { Case { bad, "não foi possível ler a figura " + bad + ": " },
              Case { folder + "/nenhuma.png", "\"Imagem\": \"" + folder + "/nenhuma.png\" não foi encontrada." } }) {
         SCOPED_TRACE(c.typed.toStdString());
         Show(*pointEditor, *p);

@@ -258,7 +258,7 @@ TEST_F(WaypointToolTest, AnUnreadableFileKeepsTheWaypoints)
     ASSERT_TRUE(WaitFor([this] { return !ModalTexts().isEmpty(); }));
     EXPECT_EQ(Source().Count(), 5);
     ASSERT_EQ(ModalTexts().size(), 1);
-    EXPECT_TRUE(ModalTexts()[0].startsWith("Cannot read")) << S(ModalTexts()[0]);
+    EXPECT_EQ(ModalTexts()[0], "não foi possível ler o arquivo " + File("pasta.Wpt"));
 }
 
 TEST_F(WaypointToolTest, TheCloseQuestionSavesTheModifiedWaypoints)

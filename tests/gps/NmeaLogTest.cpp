@@ -185,5 +185,5 @@ TEST(NmeaLogs, ToolDecodeReportsAMissingFile)
     tool.start(BRUMEX_TOOL, { "nmea", "decode", "/nonexistent/log.nmea" });
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 1);
-    EXPECT_TRUE(tool.readAllStandardError().contains("cannot open /nonexistent/log.nmea"));
+    EXPECT_TRUE(tool.readAllStandardError().contains("não foi possível abrir /nonexistent/log.nmea"));
 }

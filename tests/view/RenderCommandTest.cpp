@@ -287,12 +287,13 @@ TEST_F(RenderCommandTest, ImpossibleValues)
         { { "--rotation", "0,1e7,0", "--projection", "TMercatorPrj" }, 0, "" },
         { { "--scale", "1e308" }, 0, "" },
         { { "--scale", "4e-320" }, 0, "" },
-        { { "--rotation", "0,nan,0" }, 1, "brumex-tool render: --rotation: 'nan' is not a number\n" },
-        { { "--scale", "inf" }, 1, "brumex-tool render: --scale: 'inf' is not a number\n" },
+        { { "--rotation", "0,nan,0" }, 1, "brumex-tool render: --rotation: 'nan' não é um número\n" },
+        { { "--scale", "inf" }, 1, "brumex-tool render: --scale: 'inf' não é um número\n" },
         { { "--size", "20000x20000" }, 1,
-            "brumex-tool render: --size 20000x20000 is a picture of 400000000 pixels; at most 67108864 fit "
-            "(such as 8192x8192)\n" },
-        { { "--size", "1e10x1" }, 1, "brumex-tool render: --size must lie between 1x1 and 20000x20000\n" },
+            "brumex-tool render: --size 20000x20000 é uma figura de 400000000 pixels; cabem no máximo "
+            "67108864 "
+            "(como 8192x8192)\n" },
+        { { "--size", "1e10x1" }, 1, "brumex-tool render: --size deve ficar entre 1x1 e 20000x20000\n" },
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.options.join(' ').toStdString());
@@ -315,7 +316,7 @@ TEST_F(RenderCommandTest, PictureThatDoesNotFitInMemory)
         SCOPED_TRACE(megabytes);
         EXPECT_EQ(Run({ world, png, "--size", "8192x8192" }, "render", megabytes << 20), 1);
         EXPECT_TRUE(
-            errors.endsWith("brumex-tool render: Not enough memory for a picture of 8192x8192 pixels\n"))
+            errors.endsWith("brumex-tool render: não há memória para uma figura de 8192x8192 pixels\n"))
             << errors.toStdString();
         EXPECT_FALSE(QFile::exists(png));
     }
@@ -337,8 +338,8 @@ TEST_F(RenderCommandTest, ConvertTakesColourNames)
     }
     EXPECT_EQ(Run({ world, layer, "--outline", "marine" }, "convert"), 1);
     EXPECT_TRUE(
-        errors.endsWith("brumex-tool convert: --outline: 'marine' is not a colour (#RRGGBB, a name such "
-                        "as navy or clNavy, or $00BBGGRR)\n"))
+        errors.endsWith("brumex-tool convert: --outline: 'marine' não é uma cor (#RRGGBB, um nome como "
+                        "navy ou clNavy, ou $00BBGGRR)\n"))
         << errors.toStdString();
 }
 
@@ -400,7 +401,7 @@ TEST_F(RenderCommandTest, InfoShowsTheFirstTitlesOfTheChosenColumn)
         << errors.toStdString();
     EXPECT_EQ(Run({ world, "--title-column", "1" }, "info"), 1);
     EXPECT_TRUE(
-        errors.contains("--title-column applies to shapefiles, MIF files and files read through GDAL"))
+        errors.contains("--title-column só vale para shapefiles, arquivos MIF e arquivos lidos pelo GDAL"))
         << errors.toStdString();
 }
 
