@@ -18,8 +18,9 @@
 // and a save's flush to a disk would cost more than the input itself.
 inline const QTemporaryDir& FuzzFolder()
 {
-    static const QTemporaryDir folder(
-        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/brumex-fuzz-XXXXXX") : QString());
+    static const QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+            ? QStringLiteral("/dev/shm/brumex-fuzz-XXXXXX")
+            : QString());
     return folder;
 }
 

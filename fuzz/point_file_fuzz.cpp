@@ -16,7 +16,8 @@ namespace {
 
 bool operator==(const TChartFile& a, const TChartFile& b)
 {
-    return a.BitMap == b.BitMap && a.Lon == b.Lon && a.Lat == b.Lat && a.PropX == b.PropX && a.PropY == b.PropY;
+    return a.BitMap == b.BitMap && a.Lon == b.Lon && a.Lat == b.Lat && a.PropX == b.PropX
+        && a.PropY == b.PropY;
 }
 
 template <typename Read, typename Write> void ReadWriteRead(const std::string& name, Read read, Write write)

@@ -118,8 +118,8 @@ void ChooseTitleColumn(TGlobeFileReader& reader, const std::string& column)
 {
     auto* titled = dynamic_cast<TTitledSource*>(&reader);
     if (!titled)
-        throw std::invalid_argument(
-            PortugueseText("--title-column só vale para shapefiles, arquivos MIF e arquivos lidos pelo GDAL"));
+        throw std::invalid_argument(PortugueseText(
+            "--title-column só vale para shapefiles, arquivos MIF e arquivos lidos pelo GDAL"));
     const std::vector<std::string> names = titled->TitleColumns(0).Names;
     const int chosen = TitleColumnNamed(names, column);
     if (chosen < -1) {

@@ -20,6 +20,6 @@ std::map<std::string, ToolCommandInfo>& toolCommands();
 struct ToolCommandRegistrar {
     ToolCommandRegistrar(const std::string& name, ToolCommandFn run, std::string usage)
     {
-        toolCommands()[name] = ToolCommandInfo{std::move(run), std::move(usage)};
+        toolCommands()[name] = ToolCommandInfo { std::move(run), std::move(usage) };
     }
 };

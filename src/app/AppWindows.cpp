@@ -39,9 +39,8 @@ std::unique_ptr<TFormBrumex> CreateAppWindows()
     // position reports.
     TFormRastr* survey = windows.FormRastr;
     main->Navigation->SurveyVisible = [survey] { return survey->IsOpen() && survey->isVisible(); };
-    main->Navigation->OnSurveyReport = [survey](bool warning, TDateTime time, double lat, double lon, double speed,
-                                           double course, double mag) {
-        survey->GPSMinGPSData(warning, time, lat, lon, speed, course, mag);
-    };
+    main->Navigation->OnSurveyReport
+        = [survey](bool warning, TDateTime time, double lat, double lon, double speed, double course,
+              double mag) { survey->GPSMinGPSData(warning, time, lat, lon, speed, course, mag); };
     return main;
 }

@@ -42,7 +42,8 @@ void DrawWasteBin(QPainter& p, TWasteBin picture)
     if (picture == TWasteBin::Full) {
         p.setPen(QPen(Ink, 1));
         p.setBrush(QColor(250, 250, 235));
-        p.drawPolygon(QPolygonF({ { 8, 14 }, { 11, 6 }, { 15, 10 }, { 17, 4 }, { 21, 9 }, { 25, 6 }, { 24, 14 } }));
+        p.drawPolygon(
+            QPolygonF({ { 8, 14 }, { 11, 6 }, { 15, 10 }, { 17, 4 }, { 21, 9 }, { 25, 6 }, { 24, 14 } }));
         p.setBrush(QColor(235, 200, 120));
         p.drawEllipse(QPointF(14, 10), 3, 2.5);
     }

@@ -12,16 +12,14 @@
 #include "app/GpsNavigation.h"
 #include "app/LayerRecovery.h"
 #include "app/LayerTools.h"
-#include "app/PanelBasicosBMP.h"
-#include "app/PanelEdObjetos.h"
 #include "app/MapTool.h"
 #include "app/ObjectEditor.h"
 #include "app/PanelBasicosBMP.h"
 #include "app/PanelEdObjetos.h"
 #include "app/RouteTool.h"
 #include "app/SessionKeeper.h"
-#include "app/SidePanelSlide.h"
 #include "app/Settings.h"
+#include "app/SidePanelSlide.h"
 #include "app/StringGrid.h"
 #include "app/TrackJournal.h"
 #include "app/UpDown.h"
@@ -43,10 +41,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QPainter>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -667,7 +661,8 @@ QFrame* TFormBrumex::CreatePanelAbreFecha()
     PanelComAF->setFixedWidth(17);
     PanelComAF->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     PanelComAF->setToolTip(QStringLiteral("Abrir ou fechar o painel"));
-    m_sidePanel = std::make_unique<TSidePanelSlide>(*PanelAbreFecha, *PanelComAF, [this] { Globo->Redraw(); });
+    m_sidePanel
+        = std::make_unique<TSidePanelSlide>(*PanelAbreFecha, *PanelComAF, [this] { Globo->Redraw(); });
     connect(PanelComAF, &QToolButton::clicked, this, &TFormBrumex::PanelComAFClick);
 
     auto* layout = new QHBoxLayout(PanelAbreFecha);

@@ -19,7 +19,7 @@ namespace {
 QStringList PathAndAncestors(const QString& path)
 {
     QStringList paths;
-    for (QDir dir(path);; ) {
+    for (QDir dir(path);;) {
         paths.prepend(QDir::toNativeSeparators(dir.absolutePath()));
         if (!dir.cdUp())
             break;

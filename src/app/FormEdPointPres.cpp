@@ -116,10 +116,12 @@ void TFormEdPointPres::BtOKClick()
 
 void TFormEdPointPres::Write(TPointPresenter& p) const
 {
-    p.PointType = static_cast<TPointPresenterType>(ReadOrdinal(*CBPointPresenterType, static_cast<int>(p.PointType)));
+    p.PointType
+        = static_cast<TPointPresenterType>(ReadOrdinal(*CBPointPresenterType, static_cast<int>(p.PointType)));
     p.SetPointUnit(static_cast<TGlobeUnitTypes>(ReadOrdinal(*CBPointUnits, static_cast<int>(p.PointUnit()))));
     p.SetPointSize(ReadInteger(*EdPointSize, QStringLiteral("Tamanho"), 0, INT32_MAX));
-    p.SymbolIndex = static_cast<int16_t>(ReadInteger(*EdSymbolIndex, QStringLiteral("Letra (SymbolIndex)"), 0, 999));
+    p.SymbolIndex
+        = static_cast<int16_t>(ReadInteger(*EdSymbolIndex, QStringLiteral("Letra (SymbolIndex)"), 0, 999));
     WriteImageName(p);
     p.SetMaxPointSize(ReadInteger(*EdMaxPointSize, QStringLiteral("Tam(max)"), 0, 999));
     WritePen(p.PointPen);
@@ -144,6 +146,7 @@ void TFormEdPointPres::WriteImageName(TPointPresenter& presenter) const
     }
     presenter.SetImageName(name);
     if (presenter.ImageName().empty())
-        throw std::invalid_argument(
-            QStringLiteral("\"Imagem\": \"%1\" não foi encontrada.").arg(EdImagem->text().trimmed()).toStdString());
+        throw std::invalid_argument(QStringLiteral("\"Imagem\": \"%1\" não foi encontrada.")
+                                        .arg(EdImagem->text().trimmed())
+                                        .toStdString());
 }

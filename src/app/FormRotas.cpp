@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr std::array<int, 6> COLUMN_WIDTHS = {35, 69, 67, 62, 55, 53};
-const char* const HEADERS[] = {"Pto", "Lon", "Lat", "Dist", "Dir", "ETA"};
+constexpr std::array<int, 6> COLUMN_WIDTHS = { 35, 69, 67, 62, 55, 53 };
+const char* const HEADERS[] = { "Pto", "Lon", "Lat", "Dist", "Dir", "ETA" };
 constexpr int ROW_HEIGHT = 20;
 // The next point's row: 0xF0CAA6 as the platform writes colours ($00BBGGRR).
 const QColor NEXT_POINT_COLOUR(0xA6, 0xCA, 0xF0);
@@ -91,7 +91,8 @@ TFormRotas::TFormRotas(QWidget* parent)
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(397, 302);
 
-    GridWayPtsRota = Named(new QTableWidget(0, static_cast<int>(COLUMN_WIDTHS.size()), this), "GridWayPtsRota");
+    GridWayPtsRota
+        = Named(new QTableWidget(0, static_cast<int>(COLUMN_WIDTHS.size()), this), "GridWayPtsRota");
     GridWayPtsRota->verticalHeader()->hide();
     GridWayPtsRota->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
     GridWayPtsRota->horizontalHeader()->setFixedHeight(ROW_HEIGHT);
@@ -150,9 +151,15 @@ TFormRotas::TFormRotas(QWidget* parent)
     layout->addWidget(StatusBar1);
 }
 
-int TFormRotas::RowCount() const { return GridWayPtsRota->rowCount() + 1; }
+int TFormRotas::RowCount() const
+{
+    return GridWayPtsRota->rowCount() + 1;
+}
 
-void TFormRotas::SetRowCount(int rows) { GridWayPtsRota->setRowCount(std::max(0, rows - 1)); }
+void TFormRotas::SetRowCount(int rows)
+{
+    GridWayPtsRota->setRowCount(std::max(0, rows - 1));
+}
 
 void TFormRotas::FormActivate()
 {
@@ -177,7 +184,7 @@ void TFormRotas::GridWayPtsRotaDrawCell(QPainter& painter, int row, int column, 
     const int top = std::max(1, (cell.height() - metrics.height()) / 2) - 1;
     painter.setPen(Qt::black);
     painter.drawText(QRect(cell.left() + 2, cell.top() + top, cell.width() - 2, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignTop, text);
+        Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 void TFormRotas::UpDownPontosRotaClick(bool next)

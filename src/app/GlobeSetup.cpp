@@ -2,8 +2,8 @@
 
 #include "app/WaypointIcons.h"
 
-#include "formats/GlobeLYRReader.h"
 #include "formats/GdalVectorSource.h"
+#include "formats/GlobeLYRReader.h"
 #include "formats/GlobeMIFReader.h"
 #include "formats/GlobeSHPReader.h"
 #include "geo/GeoDataObject.h"

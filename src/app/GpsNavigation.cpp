@@ -1,12 +1,12 @@
 #include "app/GpsNavigation.h"
 
-#include "app/FormBrumex.h"
-#include "app/FormConfig.h"
-#include "app/TypedValues.h"
 #include "app/AppPaths.h"
 #include "app/FileDialogs.h"
+#include "app/FormBrumex.h"
+#include "app/FormConfig.h"
 #include "app/Formatting.h"
 #include "app/TrackJournal.h"
+#include "app/TypedValues.h"
 #include "app/Vars.h"
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeProjection.h"
@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr TGlobeUnitTypes SPEED_UNITS[] = { TGlobeUnitTypes::Kilometer, TGlobeUnitTypes::Mile,
-    TGlobeUnitTypes::NauticalMile };
+constexpr TGlobeUnitTypes SPEED_UNITS[]
+    = { TGlobeUnitTypes::Kilometer, TGlobeUnitTypes::Mile, TGlobeUnitTypes::NauticalMile };
 
 double InSpeedUnits(double globeUnitsPerHour)
 {
@@ -90,7 +90,9 @@ TGpsNavigation::TGpsNavigation(TFormBrumex& form)
     connect(&m_stateTimer, &QTimer::timeout, this, &TGpsNavigation::ShowState);
     m_journalFailure.Show = [this](const QString& message) {
         QMessageBox::warning(&m_form, QStringLiteral("Erro!"),
-            message + QStringLiteral("\nA trilha continua na tela, mas os novos pontos não estão sendo guardados."));
+            message
+                + QStringLiteral(
+                    "\nA trilha continua na tela, mas os novos pontos não estão sendo guardados."));
     };
     m_stateTimer.start(1000);
 }
@@ -247,7 +249,8 @@ void TGpsNavigation::PlaceMarker(double heading, bool turn)
     marker->SetCentroid(Vars.CurrentFix);
     if (turn) {
         TGlobeLayer* layer = TrackLayer(m_form);
-        if (auto* presenter = layer ? dynamic_cast<TPointPresenter*>(layer->FindPresenter(Vars.PrMovelID)) : nullptr)
+        if (auto* presenter
+            = layer ? dynamic_cast<TPointPresenter*>(layer->FindPresenter(Vars.PrMovelID)) : nullptr)
             presenter->PointFont.SetFontAngle(
                 static_cast<int32_t>(std::nearbyint((360 - (heading - 90)) * 10)));
     }

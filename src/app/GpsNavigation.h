@@ -37,8 +37,8 @@ public:
     // fails unchecks the box and the state line says why.
     void SwGPSClick();
     // One position report of either source (longitude positive west).
-    void GPSMinGPSData(QObject* Sender, bool Warning, TDateTime FixDateTime, double Latitude, double Longitude,
-        double Speed, double Course, double MagVariation);
+    void GPSMinGPSData(QObject* Sender, bool Warning, TDateTime FixDateTime, double Latitude,
+        double Longitude, double Speed, double Course, double MagVariation);
     // One track step.
     void TrataTrilha();
     // The marker "Movel" in layer "Trilha"; and the marker moved to

@@ -73,7 +73,8 @@ TPanelBasicosBMP::TPanelBasicosBMP(QWidget* parent)
     EdBtCentrLon = Named(new QLineEdit(insertion), "EdBtCentrLon");
     EdBtCentrLat = Named(new QLineEdit(insertion), "EdBtCentrLat");
     BtCentrBMPOK = Named(new QPushButton(QStringLiteral("Aplicar"), insertion), "BtCentrBMPOK");
-    BtInserBMP = ClickButton("BtInserBMP", false, QStringLiteral("Deslocar a carta com dois cliques"), insertion);
+    BtInserBMP
+        = ClickButton("BtInserBMP", false, QStringLiteral("Deslocar a carta com dois cliques"), insertion);
     CarCentrDirEsq = Named(new TUpDown(Qt::Horizontal, insertion), "CarCentrDirEsq");
     CarCentrSobDes = Named(new TUpDown(Qt::Vertical, insertion), "CarCentrSobDes");
     for (TUpDown* nudge : { CarCentrDirEsq, CarCentrSobDes })
@@ -143,5 +144,6 @@ QList<QLineEdit*> TPanelBasicosBMP::ChartFields() const
 
 QList<QWidget*> TPanelBasicosBMP::ChartButtons() const
 {
-    return { BtArqBMP, BtCentrBMPOK, BtInserBMP, CarCentrDirEsq, CarCentrSobDes, BtDistBMPOK, BtDistBMP, BtSalvaBMP };
+    return { BtArqBMP, BtCentrBMPOK, BtInserBMP, CarCentrDirEsq, CarCentrSobDes, BtDistBMPOK, BtDistBMP,
+        BtSalvaBMP };
 }

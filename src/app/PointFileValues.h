@@ -28,10 +28,11 @@ extern const TValueMeaning PIXEL_SCALE;
 // The integer of the key; a missing key, a value that is not a decimal or
 // hexadecimal integer, or one beyond the meaning's bounds raises
 // EGlobeException (Windows-1252 text).
-std::int32_t RequiredInteger(const TIniFile& ini, const std::string& section, const char* key, const TValueMeaning& meaning);
+std::int32_t RequiredInteger(
+    const TIniFile& ini, const std::string& section, const char* key, const TValueMeaning& meaning);
 // As RequiredInteger, but a missing key gives `missing`.
-std::int32_t OptionalInteger(const TIniFile& ini, const std::string& section, const char* key, const TValueMeaning& meaning,
-                             std::int32_t missing);
+std::int32_t OptionalInteger(const TIniFile& ini, const std::string& section, const char* key,
+    const TValueMeaning& meaning, std::int32_t missing);
 
 // Raises EGlobeException "Arquivo "<file>": <why>".
 [[noreturn]] void RefuseFile(const TIniFile& ini, const QString& why);

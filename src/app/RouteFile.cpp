@@ -10,7 +10,10 @@
 
 namespace {
 
-bool IsRouteSection(const std::string& name) { return !name.empty() && (name[0] == 'Y' || name[0] == 'y'); }
+bool IsRouteSection(const std::string& name)
+{
+    return !name.empty() && (name[0] == 'Y' || name[0] == 'y');
+}
 
 // "Y" and a decimal number as the writer spells it, the only names the
 // point lookup finds.
@@ -18,7 +21,8 @@ bool IsPointName(const std::string& name)
 {
     const std::string_view digits = std::string_view(name).substr(1);
     return !digits.empty() && digits.size() <= 9 && (digits == "0" || digits[0] != '0')
-        && std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        && std::all_of(
+            digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 // How many points the file holds; a "Y" section of another name would be a
@@ -30,7 +34,8 @@ std::size_t PointCount(const TIniFile& ini)
         if (!IsRouteSection(section))
             continue;
         if (!IsPointName(section))
-            RefuseFile(ini, QStringLiteral("a seção [%1] não é um ponto de rota (Y0, Y1...).").arg(fromCp1252(section)));
+            RefuseFile(ini,
+                QStringLiteral("a seção [%1] não é um ponto de rota (Y0, Y1...).").arg(fromCp1252(section)));
         ++count;
     }
     if (count == 0 && !IsBlankFile(ini))
@@ -49,11 +54,12 @@ std::vector<TGeoPoint> ReadRouteFile(const std::string& fileName)
         const std::string section = "Y" + std::to_string(n);
         // The count names are distinct, so one missing below the count is a gap.
         if (!ini.SectionExists(section))
-            RefuseFile(ini, QStringLiteral("falta a seção [%1]: os pontos da rota vão de [Y0] a [Y%2], sem lacunas.")
-                                .arg(fromCp1252(section))
-                                .arg(count - 1));
-        points.push_back({NormalizeLong(RequiredInteger(ini, section, "M", LONGITUDE)),
-                          RequiredInteger(ini, section, "N", LATITUDE), 0});
+            RefuseFile(ini,
+                QStringLiteral("falta a seção [%1]: os pontos da rota vão de [Y0] a [Y%2], sem lacunas.")
+                    .arg(fromCp1252(section))
+                    .arg(count - 1));
+        points.push_back({ NormalizeLong(RequiredInteger(ini, section, "M", LONGITUDE)),
+            RequiredInteger(ini, section, "N", LATITUDE), 0 });
     }
     return points;
 }

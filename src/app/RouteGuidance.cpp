@@ -18,7 +18,10 @@ int32_t ClampToInt32(long double value)
     return static_cast<int32_t>(std::trunc(std::clamp(value, low, high)));
 }
 
-double EtaOf(int32_t distance, int32_t vmg) { return vmg > 0 ? distance / static_cast<double>(vmg) / 24 : 0; }
+double EtaOf(int32_t distance, int32_t vmg)
+{
+    return vmg > 0 ? distance / static_cast<double>(vmg) / 24 : 0;
+}
 
 } // namespace
 
@@ -51,7 +54,7 @@ TGuidanceStep ComputeGuidance(const std::vector<TGeoPoint>& route, int next, con
         } else if (i > next) {
             const TRouteLeg& before = step.Legs[static_cast<std::size_t>(i - 1)];
             leg.Distance = ClampToInt32(static_cast<long double>(before.Distance)
-                                        + GreatCircleDistance(route[static_cast<std::size_t>(i - 1)], point));
+                + GreatCircleDistance(route[static_cast<std::size_t>(i - 1)], point));
             leg.Eta = EtaOf(leg.Distance, step.Vmg);
         }
         leg.Bearing = InitialBearing(fix.Position, point);
@@ -59,7 +62,8 @@ TGuidanceStep ComputeGuidance(const std::vector<TGeoPoint>& route, int next, con
     return step;
 }
 
-int FirstPointApproached(const std::vector<TGeoPoint>& route, const TGeoPoint& position, const TGeoPoint& earlier)
+int FirstPointApproached(
+    const std::vector<TGeoPoint>& route, const TGeoPoint& position, const TGeoPoint& earlier)
 {
     for (std::size_t i = 0; i < route.size(); ++i)
         if (GreatCircleDistance(position, route[i]) < GreatCircleDistance(earlier, route[i]))

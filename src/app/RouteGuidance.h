@@ -32,4 +32,5 @@ TGuidanceStep ComputeGuidance(const std::vector<TGeoPoint>& route, int next, con
 
 // The first route point that the vehicle came nearer to between the two
 // reports, or 0.
-int FirstPointApproached(const std::vector<TGeoPoint>& route, const TGeoPoint& position, const TGeoPoint& earlier);
+int FirstPointApproached(
+    const std::vector<TGeoPoint>& route, const TGeoPoint& position, const TGeoPoint& earlier);

@@ -69,7 +69,8 @@ void TVars::ForgetLayer(const TGlobeLayer& layer)
     const TGlobeObjectSource* source = layer.AttachedSource();
     if (EditedPresenter
         && (HoldsPresenter(layer.Presenters(), EditedPresenter)
-            || (source && source->LayerCount() <= 1 && HoldsPresenter(source->Presenters(), EditedPresenter))))
+            || (source && source->LayerCount() <= 1
+                && HoldsPresenter(source->Presenters(), EditedPresenter))))
         EditedPresenter = nullptr;
 }
 

@@ -10,8 +10,14 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool BreaksLine(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool BreaksLine(char c)
+{
+    return c == '\r' || c == '\n' || c == '\0';
+}
 
 bool LineCanHold(std::string_view value)
 {
@@ -74,12 +80,13 @@ std::optional<std::string> FromHex(std::string_view hex)
 // 32-bit range stop there (any icon outside the pictures draws none alike).
 int IconOfNumber(std::int32_t number)
 {
-    return static_cast<int>(std::max<std::int64_t>(std::int64_t{number} - WAYPOINT_ICON_BASE, INT32_MIN));
+    return static_cast<int>(std::max<std::int64_t>(std::int64_t { number } - WAYPOINT_ICON_BASE, INT32_MIN));
 }
 
 std::int32_t NumberOfIcon(int icon)
 {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{icon} + WAYPOINT_ICON_BASE, INT32_MAX));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t { icon } + WAYPOINT_ICON_BASE, INT32_MAX));
 }
 
 } // namespace

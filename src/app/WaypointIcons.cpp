@@ -23,9 +23,15 @@ void Pen(QPainter& p, const QColor& colour, qreal width = 2)
     p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
-void Fill(QPainter& p, const QColor& colour) { p.setBrush(colour); }
+void Fill(QPainter& p, const QColor& colour)
+{
+    p.setBrush(colour);
+}
 
-void Polygon(QPainter& p, std::initializer_list<QPointF> points) { p.drawPolygon(QPolygonF(points)); }
+void Polygon(QPainter& p, std::initializer_list<QPointF> points)
+{
+    p.drawPolygon(QPolygonF(points));
+}
 
 void Letter(QPainter& p, const QString& text, const QColor& back, const QColor& fore)
 {
@@ -49,7 +55,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
             p.drawLine(QPointF(8, 4), QPointF(8, 29));
             Pen(p, Red, 1);
             Fill(p, Red);
-            Polygon(p, {{9, 5}, {26, 9}, {9, 15}});
+            Polygon(p, { { 9, 5 }, { 26, 9 }, { 9, 15 } });
         },
         [](QPainter& p) { // anchor
             Pen(p, Blue, 2.5);
@@ -62,7 +68,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
         [](QPainter& p) { // house
             Pen(p, Ink, 1.5);
             Fill(p, Red);
-            Polygon(p, {{3, 15}, {16, 4}, {29, 15}});
+            Polygon(p, { { 3, 15 }, { 16, 4 }, { 29, 15 } });
             Fill(p, Yellow);
             p.drawRect(QRectF(7, 15, 18, 13));
             Fill(p, Brown);
@@ -75,7 +81,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
             Fill(p, Qt::white);
             p.drawRect(QRectF(9, 9, 8, 6));
             Pen(p, Ink, 2);
-            p.drawPolyline(QPolygonF({{20, 10}, {25, 13}, {25, 24}, {22, 24}}));
+            p.drawPolyline(QPolygonF({ { 20, 10 }, { 25, 13 }, { 25, 24 }, { 22, 24 } }));
         },
         [](QPainter& p) { // bridge
             Pen(p, Sea, 2);
@@ -90,7 +96,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
         [](QPainter& p) { // danger sign
             Pen(p, Red, 2.5);
             Fill(p, Yellow);
-            Polygon(p, {{16, 3}, {30, 28}, {2, 28}});
+            Polygon(p, { { 16, 3 }, { 30, 28 }, { 2, 28 } });
             Pen(p, Ink, 3);
             p.drawLine(QPointF(16, 11), QPointF(16, 20));
             p.drawPoint(QPointF(16, 24.5));
@@ -98,8 +104,9 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
         [](QPainter& p) { // airplane
             Pen(p, Ink, 1);
             Fill(p, Blue);
-            Polygon(p, {{16, 2}, {18, 10}, {30, 18}, {18, 16}, {18, 25}, {22, 29}, {10, 29},
-                        {14, 25}, {14, 16}, {2, 18}, {14, 10}});
+            Polygon(p,
+                { { 16, 2 }, { 18, 10 }, { 30, 18 }, { 18, 16 }, { 18, 25 }, { 22, 29 }, { 10, 29 },
+                    { 14, 25 }, { 14, 16 }, { 2, 18 }, { 14, 10 } });
         },
         [](QPainter& p) { // fork and knife
             Pen(p, Ink, 2);
@@ -108,7 +115,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
             p.drawLine(QPointF(14, 4), QPointF(14, 11));
             p.drawLine(QPointF(8, 11), QPointF(14, 11));
             Fill(p, Grey);
-            Polygon(p, {{21, 4}, {25, 6}, {25, 16}, {22, 16}, {22, 28}, {21, 28}});
+            Polygon(p, { { 21, 4 }, { 25, 6 }, { 25, 16 }, { 22, 16 }, { 22, 28 }, { 21, 28 } });
         },
         [](QPainter& p) { // bed
             Pen(p, Ink, 1.5);
@@ -123,32 +130,34 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
         [](QPainter& p) { // car
             Pen(p, Ink, 1.5);
             Fill(p, Red);
-            Polygon(p, {{3, 22}, {3, 16}, {9, 15}, {12, 9}, {22, 9}, {25, 15}, {29, 16}, {29, 22}});
+            Polygon(p,
+                { { 3, 22 }, { 3, 16 }, { 9, 15 }, { 12, 9 }, { 22, 9 }, { 25, 15 }, { 29, 16 },
+                    { 29, 22 } });
             Fill(p, Ink);
             p.drawEllipse(QPointF(9, 23), 3, 3);
             p.drawEllipse(QPointF(23, 23), 3, 3);
             Fill(p, Sea);
-            Polygon(p, {{13, 11}, {21, 11}, {23, 15}, {11, 15}});
+            Polygon(p, { { 13, 11 }, { 21, 11 }, { 23, 15 }, { 11, 15 } });
         },
         [](QPainter& p) { // tent
             Pen(p, Ink, 1.5);
             Fill(p, Green);
-            Polygon(p, {{2, 28}, {16, 5}, {30, 28}});
+            Polygon(p, { { 2, 28 }, { 16, 5 }, { 30, 28 } });
             Fill(p, Yellow);
-            Polygon(p, {{12, 28}, {16, 18}, {20, 28}});
+            Polygon(p, { { 12, 28 }, { 16, 18 }, { 20, 28 } });
         },
         [](QPainter& p) { // fish
             Pen(p, Ink, 1.5);
             Fill(p, Sea);
             p.drawEllipse(QRectF(4, 10, 18, 12));
-            Polygon(p, {{21, 16}, {29, 9}, {29, 23}});
+            Polygon(p, { { 21, 16 }, { 29, 9 }, { 29, 23 } });
             Fill(p, Ink);
             p.drawEllipse(QPointF(9, 15), 1, 1);
         },
         [](QPainter& p) { // church
             Pen(p, Ink, 1.5);
             Fill(p, Qt::white);
-            Polygon(p, {{8, 29}, {8, 15}, {16, 9}, {24, 15}, {24, 29}});
+            Polygon(p, { { 8, 29 }, { 8, 15 }, { 16, 9 }, { 24, 15 }, { 24, 29 } });
             Pen(p, Ink, 2.5);
             p.drawLine(QPointF(16, 1), QPointF(16, 9));
             p.drawLine(QPointF(12, 4), QPointF(20, 4));
@@ -168,7 +177,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
             Fill(p, Ink);
             p.drawRoundedRect(QRectF(4, 6, 24, 6), 3, 3);
             Fill(p, Grey);
-            Polygon(p, {{10, 12}, {22, 12}, {27, 27}, {5, 27}});
+            Polygon(p, { { 10, 12 }, { 22, 12 }, { 27, 27 }, { 5, 27 } });
             Fill(p, Qt::white);
             p.drawEllipse(QPointF(16, 20), 4, 4);
         },
@@ -193,14 +202,14 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
         [](QPainter& p) { // summit
             Pen(p, Ink, 1.5);
             Fill(p, Brown);
-            Polygon(p, {{1, 28}, {12, 8}, {17, 16}, {21, 11}, {31, 28}});
+            Polygon(p, { { 1, 28 }, { 12, 8 }, { 17, 16 }, { 21, 11 }, { 31, 28 } });
             Fill(p, Qt::white);
-            Polygon(p, {{9, 13}, {12, 8}, {15, 13}});
+            Polygon(p, { { 9, 13 }, { 12, 8 }, { 15, 13 } });
         },
         [](QPainter& p) { // tunnel
             Pen(p, Ink, 1.5);
             Fill(p, Brown);
-            Polygon(p, {{1, 29}, {1, 14}, {8, 5}, {24, 5}, {31, 14}, {31, 29}});
+            Polygon(p, { { 1, 29 }, { 1, 14 }, { 8, 5 }, { 24, 5 }, { 31, 14 }, { 31, 29 } });
             Fill(p, Ink);
             QPainterPath mouth;
             mouth.moveTo(9, 29);
@@ -221,20 +230,20 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
         [](QPainter& p) { // boat
             Pen(p, Ink, 1.5);
             Fill(p, Brown);
-            Polygon(p, {{3, 20}, {29, 20}, {24, 27}, {8, 27}});
+            Polygon(p, { { 3, 20 }, { 29, 20 }, { 24, 27 }, { 8, 27 } });
             Pen(p, Ink, 2);
             p.drawLine(QPointF(15, 4), QPointF(15, 20));
             Pen(p, Ink, 1);
             Fill(p, Qt::white);
-            Polygon(p, {{16, 5}, {26, 18}, {16, 18}});
+            Polygon(p, { { 16, 5 }, { 26, 18 }, { 16, 18 } });
         },
         [](QPainter& p) { // lighthouse
             Pen(p, Ink, 1.5);
             Fill(p, Qt::white);
-            Polygon(p, {{11, 29}, {13, 10}, {19, 10}, {21, 29}});
+            Polygon(p, { { 11, 29 }, { 13, 10 }, { 19, 10 }, { 21, 29 } });
             Fill(p, Red);
-            Polygon(p, {{12, 22}, {20, 22}, {20.5, 26}, {11.5, 26}});
-            Polygon(p, {{12.7, 14}, {19.3, 14}, {19.7, 18}, {12.3, 18}});
+            Polygon(p, { { 12, 22 }, { 20, 22 }, { 20.5, 26 }, { 11.5, 26 } });
+            Polygon(p, { { 12.7, 14 }, { 19.3, 14 }, { 19.7, 18 }, { 12.3, 18 } });
             Fill(p, Yellow);
             p.drawRect(QRectF(12, 5, 8, 5));
             Pen(p, Yellow, 1.5);
@@ -246,7 +255,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
             p.drawLine(QPointF(2, 27), QPointF(30, 27));
             Pen(p, Ink, 1.5);
             Fill(p, Qt::white);
-            Polygon(p, {{9, 26}, {12, 10}, {20, 10}, {23, 26}});
+            Polygon(p, { { 9, 26 }, { 12, 10 }, { 20, 10 }, { 23, 26 } });
             Fill(p, Red);
             p.drawRect(QRectF(10.5, 17, 11, 4));
             Pen(p, Ink, 2);
@@ -260,7 +269,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
             p.save();
             p.translate(16, 20);
             p.rotate(-25);
-            Polygon(p, {{-13, -3}, {13, -3}, {9, 5}, {-9, 5}});
+            Polygon(p, { { -13, -3 }, { 13, -3 }, { 9, 5 }, { -9, 5 } });
             p.drawLine(QPointF(0, -3), QPointF(0, -14));
             p.restore();
         },
@@ -270,7 +279,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
             p.drawRect(QRectF(2, 8, 10, 20));
             Pen(p, Ink, 1.5);
             Fill(p, Grey);
-            Polygon(p, {{12, 6}, {18, 6}, {24, 28}, {12, 28}});
+            Polygon(p, { { 12, 6 }, { 18, 6 }, { 24, 28 }, { 12, 28 } });
             Pen(p, Sea, 1.5);
             p.drawLine(QPointF(25, 22), QPointF(30, 22));
             p.drawLine(QPointF(25, 26), QPointF(30, 26));
@@ -288,8 +297,9 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
         [](QPainter& p) { // police star
             Pen(p, Ink, 1);
             Fill(p, Yellow);
-            Polygon(p, {{16, 2}, {19.5, 11.5}, {29.5, 11.5}, {21.5, 18}, {24.5, 28.5}, {16, 22.5},
-                        {7.5, 28.5}, {10.5, 18}, {2.5, 11.5}, {12.5, 11.5}});
+            Polygon(p,
+                { { 16, 2 }, { 19.5, 11.5 }, { 29.5, 11.5 }, { 21.5, 18 }, { 24.5, 28.5 }, { 16, 22.5 },
+                    { 7.5, 28.5 }, { 10.5, 18 }, { 2.5, 11.5 }, { 12.5, 11.5 } });
         },
         [](QPainter& p) { Letter(p, QStringLiteral("i"), Green, Qt::white); },
         [](QPainter& p) { // water drop
@@ -317,7 +327,7 @@ const std::array<TDraw, WAYPOINT_ICON_COUNT>& Drawings()
             p.drawLine(QPointF(14, 4), QPointF(14, 26));
             Pen(p, Red, 1);
             Fill(p, Red);
-            Polygon(p, {{15, 4}, {25, 8}, {15, 12}});
+            Polygon(p, { { 15, 4 }, { 25, 8 }, { 15, 12 } });
         },
         [](QPainter& p) { // skull and crossbones
             Pen(p, Ink, 3);
@@ -361,7 +371,8 @@ QImage WaypointIcon(int index)
 int WaypointIconByName(const QString& name)
 {
     for (int i = 0; i < WAYPOINT_ICON_COUNT; ++i)
-        if (name.compare(QLatin1String(WAYPOINT_ICON_NAMES[static_cast<std::size_t>(i)]), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String(WAYPOINT_ICON_NAMES[static_cast<std::size_t>(i)]), Qt::CaseInsensitive)
+            == 0)
             return i;
     return -1;
 }

@@ -75,8 +75,8 @@ private:
     // A waypoint presenter with the icon added to the store of "LayWaypt";
     // answers its ID. `titleFromSize` gives the title font trunc(size / 3).
     int32_t AddWaypointPresenter(TGlobeLayer& layer, int icon, bool titleFromSize);
-    TGeoDataObject& NewWaypoint(TGlobeLayer& layer, const TGeoPoint& position, const std::string& title, int icon,
-                                int32_t presenterID);
+    TGeoDataObject& NewWaypoint(TGlobeLayer& layer, const TGeoPoint& position, const std::string& title,
+        int icon, int32_t presenterID);
     void ShowError(const QString& text) const;
 
     TFormBrumex& m_form;

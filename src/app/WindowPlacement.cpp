@@ -14,7 +14,8 @@ constexpr int BottomPanelShareOfExtraHeight = 3; // one pixel in three
 
 QRect FirstStartGeometry(QSize designed, const QRect& available)
 {
-    const QSize share(qRound(available.width() * FirstStartShare), qRound(available.height() * FirstStartShare));
+    const QSize share(
+        qRound(available.width() * FirstStartShare), qRound(available.height() * FirstStartShare));
     const QSize size = designed.expandedTo(share).boundedTo(available.size());
     QRect placed({}, size);
     placed.moveCenter(available.center());

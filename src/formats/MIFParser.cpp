@@ -326,7 +326,8 @@ TMIFHeader TMIFParser::ReadHeader()
     // any other text is no table of 0 objects. (Windows-1252.)
     if (!data)
         throw EGlobeException(FMIF->FileName()
-            + ": n\xE3o \xE9 um arquivo MIF: falta a linha \"Data\" que encerra o cabe\xE7" "alho");
+            + ": n\xE3o \xE9 um arquivo MIF: falta a linha \"Data\" que encerra o cabe\xE7"
+              "alho");
     if (!header.CoordSys.empty() && !IsLongLat(header.CoordSys))
         throw EGlobeException("MIF Import only supports Lat/Long tables.");
     return header;

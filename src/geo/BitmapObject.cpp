@@ -30,7 +30,8 @@ void TBitmapObject::SetBMPFilename(const std::string& name)
     Changed();
 }
 
-void TBitmapObject::SetImage(std::vector<uint8_t> bitmap, const std::string& shownName, int32_t transparentIndex)
+void TBitmapObject::SetImage(
+    std::vector<uint8_t> bitmap, const std::string& shownName, int32_t transparentIndex)
 {
     m_texture.LoadFromBytes(std::move(bitmap));
     m_bmpFilename = shownName;

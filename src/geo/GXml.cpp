@@ -137,7 +137,8 @@ std::unique_ptr<TGXML_Element> TGXML_Element::Clone() const
 {
     auto copy = std::make_unique<TGXML_Element>();
     for (const Entry& entry : m_entries)
-        copy->m_entries.push_back({ entry.kind, entry.name, entry.value, entry.element ? entry.element->Clone() : nullptr });
+        copy->m_entries.push_back(
+            { entry.kind, entry.name, entry.value, entry.element ? entry.element->Clone() : nullptr });
     return copy;
 }
 
@@ -172,7 +173,8 @@ int64_t TGXML_Element::IntegerAttr(std::string_view name, int64_t def) const
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        throw EGlobeException("'" + Excerpt(text) + "' is not a valid integer value (attribute " + Excerpt(name) + ")");
+        throw EGlobeException(
+            "'" + Excerpt(text) + "' is not a valid integer value (attribute " + Excerpt(name) + ")");
     return value;
 }
 
@@ -194,7 +196,8 @@ long double TGXML_Element::FloatAttr(std::string_view name, long double def) con
             return value;
     } catch (const EGlobeException&) {
     }
-    throw EGlobeException("'" + Excerpt(text) + "' is not a valid floating point value (attribute " + Excerpt(name) + ")");
+    throw EGlobeException(
+        "'" + Excerpt(text) + "' is not a valid floating point value (attribute " + Excerpt(name) + ")");
 }
 
 bool TGXML_Element::BoolAttr(std::string_view name, bool def) const

@@ -41,7 +41,8 @@ public:
     void AddText(std::string_view text);
     // Puts the child before the entry at position (at the end when position
     // is past the last entry) and takes ownership; returns it.
-    TGXML_Element* InsertElement(std::size_t position, std::string_view name, std::unique_ptr<TGXML_Element> child);
+    TGXML_Element* InsertElement(
+        std::size_t position, std::string_view name, std::unique_ptr<TGXML_Element> child);
     // Drops the entry at position, with its child; nothing when there is none.
     void RemoveEntry(std::size_t position);
     // A deep copy, for keeping a part of a document beyond the document.

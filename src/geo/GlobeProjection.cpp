@@ -449,8 +449,10 @@ void TGlobeProjection::LoadEnvironment(const TGXML_Element* element)
 void TGlobeProjection::ApplyEnvironmentValues(const TGXML_Element& e)
 {
     SetSpheroid(EnumAttr(e, "Spheroid", m_spheroid, SPHEROID_COUNT));
-    SetYAxisChanges(EnumAttr(e, "YAxisChanges", m_yAxisChanges, static_cast<int>(TYAxisChanges::yaNoAction) + 1));
-    SetXAxisChanges(EnumAttr(e, "XAxisChanges", m_xAxisChanges, static_cast<int>(TXAxisChanges::xaNoAction) + 1));
+    SetYAxisChanges(
+        EnumAttr(e, "YAxisChanges", m_yAxisChanges, static_cast<int>(TYAxisChanges::yaNoAction) + 1));
+    SetXAxisChanges(
+        EnumAttr(e, "XAxisChanges", m_xAxisChanges, static_cast<int>(TXAxisChanges::xaNoAction) + 1));
     SetScaleFactor(e.FloatAttr("ScaleFactor", m_scaleFactor));
     SetMaxLatitude(e.FloatAttr("MaxLatitude", m_maxLatitude));
     SetMaxLongitude(e.FloatAttr("MaxLongitude", m_maxLongitude));

@@ -199,8 +199,8 @@ void TTelnetClient::readAvailable()
     while (socket_.bytesAvailable() > 0) {
         const QByteArray bytes = socket_.read(kReadChunk);
         std::string reply;
-        const std::string text
-            = protocol_.Receive(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), reply);
+        const std::string text = protocol_.Receive(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), reply);
         if (!reply.empty())
             socket_.write(reply.data(), static_cast<qint64>(reply.size()));
         if (!text.empty() && OnDataAvailable)

@@ -14,7 +14,10 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trimmed(std::string_view s)
 {
@@ -25,14 +28,18 @@ std::string_view Trimmed(std::string_view s)
     return s;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b)
 {
     a = Trimmed(a);
     b = Trimmed(b);
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return AsciiLower(x) == AsciiLower(y);
+    });
 }
 
 // The form under which names are indexed: equal for names SameName matches.
@@ -46,7 +53,10 @@ std::string Folded(std::string_view name)
 // Up to this many keys a section is scanned rather than indexed.
 constexpr std::size_t SMALL_SECTION_KEYS = 16;
 
-bool BreaksLine(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool BreaksLine(std::string_view s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 void CheckName(std::string_view name, std::string_view forbidden, std::string_view what)
 {
@@ -104,7 +114,8 @@ std::optional<std::int32_t> TIniFile::ParseInteger(std::string_view s)
     }
     if (magnitude > 0x80000000ull)
         return std::nullopt;
-    const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    const std::int64_t value
+        = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     if (value > INT32_MAX)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
@@ -157,11 +168,12 @@ void TIniFile::Parse(std::string_view text)
         const std::size_t equals = line.find('=');
         if (current && equals != std::string_view::npos && !Trimmed(line.substr(0, equals)).empty()) {
             AddLine(*current, current->Lines.size(),
-                    {std::string(Trimmed(line.substr(0, equals))), std::string(Trimmed(line.substr(equals + 1))), {}});
+                { std::string(Trimmed(line.substr(0, equals))), std::string(Trimmed(line.substr(equals + 1))),
+                    {} });
             continue;
         }
         if (current)
-            current->Lines.push_back({{}, {}, std::string(line)});
+            current->Lines.push_back({ {}, {}, std::string(line) });
         else
             FPreamble.emplace_back(line);
     }
@@ -181,7 +193,7 @@ TIniFile::TSection* TIniFile::Find(std::string_view section)
 TIniFile::TSection& TIniFile::AddSection(std::string_view name)
 {
     FSectionIndex.emplace(Folded(name), FSections.size());
-    return FSections.emplace_back(TSection{std::string(Trimmed(name)), {}, {}, 0});
+    return FSections.emplace_back(TSection { std::string(Trimmed(name)), {}, {}, 0 });
 }
 
 void TIniFile::IndexSections()
@@ -198,7 +210,7 @@ const TIniFile::TLine* TIniFile::FindKey(const TSection& section, std::string_vi
         return it == section.KeyIndex.end() ? nullptr : &section.Lines[it->second];
     }
     const auto it = std::find_if(section.Lines.begin(), section.Lines.end(),
-                                 [&](const TLine& l) { return !l.Key.empty() && SameName(l.Key, key); });
+        [&](const TLine& l) { return !l.Key.empty() && SameName(l.Key, key); });
     return it == section.Lines.end() ? nullptr : &*it;
 }
 
@@ -217,8 +229,8 @@ void TIniFile::AddLine(TSection& section, std::size_t position, TLine line)
 void TIniFile::IndexKeys(TSection& section)
 {
     section.KeyIndex.clear();
-    section.KeyCount = static_cast<std::size_t>(
-        std::count_if(section.Lines.begin(), section.Lines.end(), [](const TLine& l) { return !l.Key.empty(); }));
+    section.KeyCount = static_cast<std::size_t>(std::count_if(
+        section.Lines.begin(), section.Lines.end(), [](const TLine& l) { return !l.Key.empty(); }));
     if (section.KeyCount <= SMALL_SECTION_KEYS)
         return;
     for (std::size_t i = 0; i < section.Lines.size(); ++i)
@@ -226,14 +238,16 @@ void TIniFile::IndexKeys(TSection& section)
             section.KeyIndex.emplace(Folded(section.Lines[i].Key), i);
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+std::string TIniFile::ReadString(
+    std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     const TSection* s = Find(section);
     const TLine* line = s ? FindKey(*s, key) : nullptr;
     return std::string(line ? std::string_view(line->Value) : defaultValue);
 }
 
-std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const
+std::int32_t TIniFile::ReadInteger(
+    std::string_view section, std::string_view key, std::int32_t defaultValue) const
 {
     const TSection* s = Find(section);
     const TLine* line = s ? FindKey(*s, key) : nullptr;
@@ -248,7 +262,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     CheckName(key, "=", "key");
     if (BreaksLine(value))
         throw EGlobeException("A value of section \"" + std::string(section) + "\", key \"" + std::string(key)
-                              + "\" holds a line break or a zero byte");
+            + "\" holds a line break or a zero byte");
     TSection* s = Find(section);
     if (!s)
         s = &AddSection(section);
@@ -257,9 +271,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         return;
     }
     // New keys go after the last key, before the blank lines that part sections.
-    auto after = std::find_if(s->Lines.rbegin(), s->Lines.rend(), [](const TLine& l) { return !l.Key.empty(); });
+    auto after
+        = std::find_if(s->Lines.rbegin(), s->Lines.rend(), [](const TLine& l) { return !l.Key.empty(); });
     AddLine(*s, static_cast<std::size_t>(after.base() - s->Lines.begin()),
-            {std::string(Trimmed(key)), std::string(value), {}});
+        { std::string(Trimmed(key)), std::string(value), {} });
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -286,7 +301,10 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const
     return keys;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const { return Find(section) != nullptr; }
+bool TIniFile::SectionExists(std::string_view section) const
+{
+    return Find(section) != nullptr;
+}
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 {
@@ -331,5 +349,5 @@ std::string TIniFile::Text() const
 void TIniFile::UpdateFile() const
 {
     const std::string text = Text();
-    SaveFileAtomically(FFileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    SaveFileAtomically(FFileName, { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() });
 }

@@ -39,7 +39,8 @@ public:
 
     const std::string& FileName() const { return FFileName; }
 
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string ReadString(
+        std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // A decimal number with an optional sign, or a hexadecimal one after "$"
     // or "0x"; anything else, an overflow or a missing key gives the default.
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;

@@ -119,8 +119,8 @@ QString SaveReplacing(const QString& fileName, std::span<const std::uint8_t> byt
 
 QString TrySaveFileAtomically(const QString& fileName, const QByteArray& bytes)
 {
-    return SaveReplacing(
-        fileName, { reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) });
+    return SaveReplacing(fileName,
+        { reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) });
 }
 
 void SaveFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes)

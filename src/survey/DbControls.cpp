@@ -139,12 +139,13 @@ TDbGrid::TDbGrid(TDbTable& table, QVector<TDbColumn> columns, QWidget* parent)
         ShowCurrent();
     });
     connect(&table, &TDbTable::RecordChanged, this, &TDbGrid::ShowCurrent);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (m_following || !current.isValid() || !m_table.Active() || current.row() == m_table.RecNo())
-            return;
-        if (current.row() < m_table.RecordCount())
-            m_table.MoveTo(current.row());
-    });
+    connect(
+        selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+            if (m_following || !current.isValid() || !m_table.Active() || current.row() == m_table.RecNo())
+                return;
+            if (current.row() < m_table.RecordCount())
+                m_table.MoveTo(current.row());
+        });
 }
 
 void TDbGrid::ShowCurrent()
@@ -183,7 +184,8 @@ TDbNavigator::TDbNavigator(TDbTable& table, QWidget* parent)
     }
     layout->addStretch();
     ConfirmDelete = [this] {
-        return QMessageBox::question(window(), QStringLiteral("Confirmação"), QStringLiteral("Excluir o registro?"))
+        return QMessageBox::question(
+                   window(), QStringLiteral("Confirmação"), QStringLiteral("Excluir o registro?"))
             == QMessageBox::Yes;
     };
     connect(&table, &TDbTable::StateChanged, this, &TDbNavigator::UpdateButtons);

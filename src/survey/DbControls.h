@@ -72,7 +72,18 @@ private:
 class TDbNavigator : public QWidget {
     Q_OBJECT
 public:
-    enum TButton { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+    enum TButton {
+        nbFirst,
+        nbPrior,
+        nbNext,
+        nbLast,
+        nbInsert,
+        nbDelete,
+        nbEdit,
+        nbPost,
+        nbCancel,
+        nbRefresh
+    };
     static constexpr int ButtonCount = 10;
 
     explicit TDbNavigator(TDbTable& table, QWidget* parent = nullptr);

@@ -261,11 +261,12 @@ void TDbTable::CheckIntegrity() const
     QStringList problems;
     while (query.next())
         problems << query.value(0).toString();
-    if (problems != QStringList{QStringLiteral("ok")})
-        throw EDbTableError(QStringLiteral("A tabela %1 está danificada e pode ter perdido registros "
-                                           "(verificação do SQLite: %2).")
-                                .arg(QDir::toNativeSeparators(m_tableName), problems.join(QStringLiteral("; ")))
-                                .toStdString());
+    if (problems != QStringList { QStringLiteral("ok") })
+        throw EDbTableError(
+            QStringLiteral("A tabela %1 está danificada e pode ter perdido registros "
+                           "(verificação do SQLite: %2).")
+                .arg(QDir::toNativeSeparators(m_tableName), problems.join(QStringLiteral("; ")))
+                .toStdString());
 }
 
 void TDbTable::ReadFields()

@@ -19,8 +19,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -506,8 +506,8 @@ void TFormRastr::SwGPSClick()
     }
 }
 
-void TFormRastr::GPSMinGPSData(bool, TDateTime FixDateTime, double Latitude, double Longitude, double Speed,
-    double Course, double)
+void TFormRastr::GPSMinGPSData(
+    bool, TDateTime FixDateTime, double Latitude, double Longitude, double Speed, double Course, double)
 {
     if (Latitude == 0 && Longitude == 0)
         return;

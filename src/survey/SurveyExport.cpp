@@ -23,7 +23,8 @@ constexpr qint64 GU180Degrees = 972000000;
 QString Quoted(const QVariant& value)
 {
     const QString text = value.toString();
-    return QLatin1Char('"') + (text.size() > 60 ? text.left(60) + QStringLiteral("...") : text) + QLatin1Char('"');
+    return QLatin1Char('"') + (text.size() > 60 ? text.left(60) + QStringLiteral("...") : text)
+        + QLatin1Char('"');
 }
 
 // Why a value cannot be exported; empty when it can (an empty field can).
@@ -33,7 +34,8 @@ QString CoordinateProblem(const QVariant& value, qint64 limit)
         return {};
     // The table keeps a number past 32 bits as its text.
     bool integer = false;
-    const qint64 number = value.typeId() == QMetaType::Int ? value.toInt(&integer) : value.toString().toLongLong(&integer);
+    const qint64 number
+        = value.typeId() == QMetaType::Int ? value.toInt(&integer) : value.toString().toLongLong(&integer);
     if (!integer)
         return Quoted(value) + QStringLiteral(" não é um número inteiro");
     if (number < -limit || number > limit)
@@ -41,8 +43,14 @@ QString CoordinateProblem(const QVariant& value, qint64 limit)
     return {};
 }
 
-QString LongitudeProblem(const QVariant& value) { return CoordinateProblem(value, GU180Degrees); }
-QString LatitudeProblem(const QVariant& value) { return CoordinateProblem(value, GU90Degrees); }
+QString LongitudeProblem(const QVariant& value)
+{
+    return CoordinateProblem(value, GU180Degrees);
+}
+QString LatitudeProblem(const QVariant& value)
+{
+    return CoordinateProblem(value, GU90Degrees);
+}
 
 QString NumberProblem(const QVariant& value)
 {
@@ -70,7 +78,10 @@ struct TFieldRule {
 // The fields the exports write as numbers and times; the track table has
 // all but the odometer.
 const TFieldRule SurveyFields[] = {
-    { "Lon", LongitudeProblem }, { "Lat", LatitudeProblem }, { "Hora", TimeProblem }, { "PK", NumberProblem },
+    { "Lon", LongitudeProblem },
+    { "Lat", LatitudeProblem },
+    { "Hora", TimeProblem },
+    { "PK", NumberProblem },
     { "Odom", NumberProblem },
 };
 const std::span<const TFieldRule> TrackFields = std::span(SurveyFields).first(4);
@@ -82,10 +93,12 @@ bool Exportable(TDbTable& table, std::span<const TFieldRule> rules, QStringList&
         const QString problem = rule.Problem(table.FieldValue(QLatin1String(rule.Field)));
         if (problem.isEmpty())
             continue;
-        skipped << QStringLiteral("Tabela %1, registro %2 (Refer %3), campo %4: %5; o registro ficou de fora.")
+        skipped << QStringLiteral(
+            "Tabela %1, registro %2 (Refer %3), campo %4: %5; o registro ficou de fora.")
                        .arg(QDir::toNativeSeparators(table.TableName()))
                        .arg(table.RecNo() + 1)
-                       .arg(Quoted(table.FieldValue(QStringLiteral("Refer"))), QLatin1String(rule.Field), problem);
+                       .arg(Quoted(table.FieldValue(QStringLiteral("Refer"))), QLatin1String(rule.Field),
+                           problem);
         return false;
     }
     return true;
@@ -171,8 +184,9 @@ void WriteTrack(QXmlStreamWriter& xml, TDbTable& track, const QString& name, QSt
 void SaveWhole(const QString& path, const QByteArray& bytes)
 {
     if (const QString reason = TrySaveFileAtomically(path, bytes); !reason.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), reason)
+                                     .toStdString());
 }
 
 } // namespace
@@ -243,6 +257,7 @@ QStringList ExportSurvey(const QString& tablePath, const QString& outPath, const
         track.CheckIntegrity();
     }
     SaveWhole(outPath,
-        SurveyGpx(survey, track.Active() ? &track : nullptr, QFileInfo(tablePath).completeBaseName(), skipped));
+        SurveyGpx(
+            survey, track.Active() ? &track : nullptr, QFileInfo(tablePath).completeBaseName(), skipped));
     return skipped;
 }

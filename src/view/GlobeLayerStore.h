@@ -74,7 +74,8 @@ public:
     // its element, its place among the "Layer" elements and the reason (empty
     // when its source did not open). While it is set, loading goes on with
     // the next layer instead of stopping there.
-    std::function<void(const TGXML_Element& layer, int position, const std::string& reason)> OnLayerLoadFailure;
+    std::function<void(const TGXML_Element& layer, int position, const std::string& reason)>
+        OnLayerLoadFailure;
 
     void Assign(const TGlobeRoot& source) override;
     void LoadEnvironment(const TGXML_Element* element) override;

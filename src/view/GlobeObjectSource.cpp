@@ -45,7 +45,8 @@ std::string InFolder(const std::string& folder, const std::string& name)
 std::string InCacheFolder(const std::string& dataFileName)
 {
     const QString path = QFileInfo(fromCp1252(dataFileName)).absoluteFilePath();
-    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray digest
+        = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/metadata";
     return InFolder(toCp1252(folder), FilePart(dataFileName) + "." + digest.toStdString() + ".md");
 }

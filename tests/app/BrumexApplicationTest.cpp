@@ -62,10 +62,11 @@ TEST(BrumexApplication, IdentityPlacesTheSettings)
 // (the tests run under C.UTF-8).
 TEST(BrumexApplication, QtsOwnDialogsArePortuguese)
 {
-    QMessageBox question(QMessageBox::Question, "Brumex", "Salvar?",
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QMessageBox question(
+        QMessageBox::Question, "Brumex", "Salvar?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QStringList buttons;
-    for (const QMessageBox::StandardButton button : { QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel })
+    for (const QMessageBox::StandardButton button :
+        { QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel })
         buttons << question.button(button)->text();
     EXPECT_EQ(buttons, QStringList({ "&Sim", "&Não", "Cancelar" }));
 

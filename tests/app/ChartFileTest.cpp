@@ -1,6 +1,6 @@
 #include "app/ChartFile.h"
-#include "platform/GlobeException.h"
 #include "../common/Refusal.h"
+#include "platform/GlobeException.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,8 @@ TEST_F(ChartFileTest, NewFileHoldsTheFiveKeysInOrder)
 {
     WriteChartFile(file, Guanabara);
     EXPECT_EQ(Bytes(),
-        "[Geral]\r\nBitMap=Guanabara.bmp\r\nLon=-233280000\r\nLat=-123930000\r\nPropX=1350\r\nPropY=1500\r\n");
+        "[Geral]\r\nBitMap=Guanabara.bmp\r\nLon=-233280000\r\nLat=-123930000\r\nPropX=1350\r\nPropY="
+        "1500\r\n");
     const TChartFile back = ReadChartFile(file);
     EXPECT_EQ(back.BitMap, Guanabara.BitMap);
     EXPECT_EQ(back.Lon, Guanabara.Lon);
@@ -73,13 +74,17 @@ TEST_F(ChartFileTest, DamagedValuesAreRefusedWithTheChartsName)
         const char* values;
         std::string message;
     } cases[] = {
-        {"PropX=0\r\nPropY=10", key + "PropX (GlobeUnits por pixel): 0 não está entre 1 e 2147483647."},
-        {"PropX=10\r\nPropY=-2147483648", key + "PropY (GlobeUnits por pixel): -2147483648 não está entre 1 e 2147483647."},
-        {"PropX=abc\r\nPropY=10", key + "PropX (GlobeUnits por pixel): \"abc\" não é um número inteiro."},
-        {"PropX=10", "Arquivo \"" + file + "\", seção [Geral]: falta a chave PropY (GlobeUnits por pixel)."},
-        {"Lon=1e6\r\nPropX=10\r\nPropY=10", key + "Lon (longitude): \"1e6\" não é um número inteiro."},
-        {"Lat=-500000000\r\nPropX=10\r\nPropY=10",
-         key + "Lat (latitude): -500000000 não está entre -486000000 e 486000000 (90 graus sul e norte)."},
+        { "PropX=0\r\nPropY=10", key + "PropX (GlobeUnits por pixel): 0 não está entre 1 e 2147483647." },
+        { "PropX=10\r\nPropY=-2147483648",
+            key + "PropY (GlobeUnits por pixel): -2147483648 não está entre 1 e 2147483647." },
+        { "PropX=abc\r\nPropY=10", key + "PropX (GlobeUnits por pixel): \"abc\" não é um número inteiro." },
+        { "PropX=10",
+            "Arquivo \"" + file + "\", seção [Geral]: falta a chave PropY (GlobeUnits por pixel)." },
+        { "Lon=1e6\r\nPropX=10\r\nPropY=10", key + "Lon (longitude): \"1e6\" não é um número inteiro." },
+        { "Lat=-500000000\r\nPropX=10\r\nPropY=10",
+            key
+                + "Lat (latitude): -500000000 não está entre -486000000 e 486000000 (90 graus sul e "
+                  "norte)." },
     };
     for (const auto& c : cases) {
         Put(std::string("[Geral]\r\nBitMap=a.bmp\r\n") + c.values + "\r\n");

@@ -67,7 +67,8 @@ TEST_F(FormConfigTest, OnlyTheChosenConnectionGroupIsShown)
             QWidget* group;
             QWidget* bevel;
         } choices[] = { { form.RBSerial, form.GBSerial, form.BevelSerial },
-            { form.RBEthernet, form.GBEther, form.BevelEther }, { form.RBGpsd, form.GBGpsd, form.BevelGpsd } };
+            { form.RBEthernet, form.GBEther, form.BevelEther },
+            { form.RBGpsd, form.GBGpsd, form.BevelGpsd } };
         for (const auto& c : choices) {
             EXPECT_EQ(!c.group->isHidden(), c.button == chosen) << c.button->text().toStdString();
             EXPECT_EQ(!c.bevel->isHidden(), c.button == chosen) << c.button->text().toStdString();

@@ -124,7 +124,8 @@ TEST_F(GlobeSetupTest, AnimationRunsOverTheWorldLayerAndEndsOnTheTarget)
     Vars.DirLayers = QStringLiteral("Layers/");
     globe.LayerStore()->Clear();
     int32_t farthest = 0;
-    globe.OnZoomed = [&](TGlobe4*, TGlobeRoot*) { farthest = std::max(farthest, globe.Projection().Altitude()); };
+    globe.OnZoomed
+        = [&](TGlobe4*, TGlobeRoot*) { farthest = std::max(farthest, globe.Projection().Altitude()); };
     StartupAnimation(globe);
     EXPECT_EQ(farthest, 3100000) << "the flight starts far out in space";
     EXPECT_EQ(globe.Projection().Altitude(), 12550);

@@ -9,9 +9,9 @@
 
 #include "app/FormConfig.h"
 #include "app/FormRotas.h"
-#include "app/RouteTool.h"
 #include "app/Formatting.h"
 #include "app/GpsNavigation.h"
+#include "app/RouteTool.h"
 #include "app/Vars.h"
 #include "geo/GlobeUnits.h"
 #include "gps/NmeaReplay.h"
@@ -54,7 +54,8 @@ protected:
     int TrackPoints() const { return Vars.TrackObject ? Vars.TrackObject->Chains.Chain(0).Count() : 0; }
     int32_t MarkerAngle()
     {
-        auto* p = dynamic_cast<TPointPresenter*>(Globe().LayerStore()->LayerByName("Trilha")->FindPresenter(Vars.PrMovelID));
+        auto* p = dynamic_cast<TPointPresenter*>(
+            Globe().LayerStore()->LayerByName("Trilha")->FindPresenter(Vars.PrMovelID));
         return p->PointFont.FontAngle();
     }
     // The network feed from a peer on loopback.
@@ -122,8 +123,8 @@ TEST_F(GpsNavigationTest, ReportsMoveTheMarkerTurnItAndGrowTheTrack)
         const char* heading;
     };
     double lon = 10, lat = 0;
-    for (const Step& s : { Step { 0, 0.001, 4500, "0°" }, Step { 0.001, 0, 3600, "90°" },
-             Step { -0.001, 0, 1800, "270°" } }) {
+    for (const Step& s :
+        { Step { 0, 0.001, 4500, "0°" }, Step { 0.001, 0, 3600, "90°" }, Step { -0.001, 0, 1800, "270°" } }) {
         lon += s.dLon;
         lat += s.dLat;
         Report(lon, lat);
@@ -184,13 +185,14 @@ TEST_F(GpsNavigationTest, ARealLogOverAPseudoTerminalDrivesTheDisplay)
     replay.OnFinished = [&] { finished = true; };
     std::vector<TGeoPoint> marker;
     std::vector<QString> times;
-    form->GPS.OnMinGPSData = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
-        form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
-        if (la != 0 || lo != 0) {
-            marker.push_back(Vars.MovingMarker->GetCentroid());
-            times.push_back(form->EdHoraGPS->text().right(8));
-        }
-    };
+    form->GPS.OnMinGPSData
+        = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
+              form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
+              if (la != 0 || lo != 0) {
+                  marker.push_back(Vars.MovingMarker->GetCentroid());
+                  times.push_back(form->EdHoraGPS->text().right(8));
+              }
+          };
     replay.Start();
     ASSERT_TRUE(WaitFor([&] { return finished && marker.size() >= rmc.size(); }));
     EXPECT_EQ(form->LabelValidos->text(), "Recebendo, sem posição válida"); // a demo log: status V
@@ -229,11 +231,11 @@ TEST_F(GpsNavigationTest, TheSameLogOverTelnetSplitAtAwkwardPlacesWithACommaLoca
     Windows().FormConfig->EdIPGPS->setText("127.0.0.1");
     Windows().FormConfig->EdPortGPS->setText(QString::number(server.Port()));
     std::vector<TGeoPoint> marker;
-    form->Navigation->Feed.OnReport = [&](QObject* s, bool w, TDateTime t, double la, double lo, double sp,
-                                          double c, double m) {
-        form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
-        marker.push_back(Vars.CurrentFix);
-    };
+    form->Navigation->Feed.OnReport
+        = [&](QObject* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
+              form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
+              marker.push_back(Vars.CurrentFix);
+          };
     QTest::mouseClick(form->SwGPS, Qt::LeftButton, {}, QPoint(5, form->SwGPS->height() / 2));
     ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 1; }));
     // Pieces cut inside "$GPRMC" and between CR and LF.
@@ -311,10 +313,12 @@ TEST_F(GpsNavigationTest, AFailedConnectSaysWhyAndUnchecksTheBox)
             QStringLiteral("Conexão com o GPS em 127.0.0.1:%1: %2").arg(port, refused) },
         { config.RBGpsd, port, QStringLiteral("Conexão com o gpsd em 127.0.0.1:%1: %2").arg(port, refused) },
         { config.RBGpsd, "0",
-            "Porta do gpsd: o valor \"0\" foi recusado porque é menor que 1. Digite um número de 1 a 65535; nada foi "
+            "Porta do gpsd: o valor \"0\" foi recusado porque é menor que 1. Digite um número de 1 a 65535; "
+            "nada foi "
             "alterado." },
         { config.RBGpsd, "",
-            "Porta do gpsd: o valor \"\" foi recusado porque não é um número. Digite um número de 1 a 65535; nada "
+            "Porta do gpsd: o valor \"\" foi recusado porque não é um número. Digite um número de 1 a 65535; "
+            "nada "
             "foi alterado." },
         { config.RBSerial, port,
             "Porta do GPS: A porta " + missing

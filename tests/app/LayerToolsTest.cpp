@@ -1,15 +1,15 @@
 // The "Layers" tab driven as a user drives it: the layer and object grids,
 // the commands of the layer pop-up menu, dragging object rows onto layers and
 // onto the waste bin, and the grids following a selection on the globe.
-#include "common/TestPictures.h"
 #include "AppFixture.h"
+#include "common/TestPictures.h"
 
 #include "app/AppPaths.h"
 #include "app/GlobeSetup.h"
 #include "app/LayerSave.h"
 #include "app/LayerTools.h"
-#include "app/TitleColumnDialog.h"
 #include "app/StringGrid.h"
+#include "app/TitleColumnDialog.h"
 #include "app/Vars.h"
 #include "formats/GlobeLYRReader.h"
 #include "geo/GeoDataObject.h"
@@ -207,7 +207,8 @@ TEST_F(LayerToolsTest, OpenDialogOffersLayersShapefilesAndMifFiles)
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0],
         "Selecione o layer desejado|Layers (*.Lyr);Shapefiles (*.shp);MapInfo (*.mif);"
-        "Outros formatos (GDAL) (*.gpkg *.geojson *.json *.geojsonl *.kml *.kmz *.gpx *.fgb *.gml *.csv *.osm "
+        "Outros formatos (GDAL) (*.gpkg *.geojson *.json *.geojsonl *.kml *.kmz *.gpx *.fgb *.gml *.csv "
+        "*.osm "
         "*.pbf *.sqlite *.tab *.dxf *.gmt *.ods *.xlsx);"
         "Todos os mapas (*.Lyr *.shp *.mif *.gpkg *.geojson *.json *.geojsonl *.kml *.kmz *.gpx *.fgb *.gml "
         "*.csv *.osm *.pbf *.sqlite *.tab *.dxf *.gmt *.ods *.xlsx)|"
@@ -269,7 +270,8 @@ TEST_F(LayerToolsTest, AFileOfSeveralLayersAsksWhichOneToOpen)
     form->AbrirLayer->trigger();
     EXPECT_TRUE(offered.isEmpty());
     ASSERT_EQ(Asked().size(), 1);
-    EXPECT_TRUE(Asked()[0].startsWith("Erro!|Não foi possível abrir " + damaged.fileName() + ": arquivo danificado"))
+    EXPECT_TRUE(
+        Asked()[0].startsWith("Erro!|Não foi possível abrir " + damaged.fileName() + ": arquivo danificado"))
         << Asked()[0].toStdString();
 }
 
@@ -333,7 +335,11 @@ TEST_F(LayerToolsTest, NewLayerNeverOverwritesAFileTheUserWasNotAskedAbout)
     EXPECT_TRUE(Asked()[0].startsWith("Arquivo já existente|")) << Asked()[0].toStdString();
     EXPECT_EQ(Store().Count(), 5);
     TGlobe4 scratch;
-    EXPECT_EQ(scratch.LayerStore()->Layers(OpenLayerFile(scratch, toCp1252(folder + "/Mapa.Lyr"))).ObjectSource().Count(), 4);
+    EXPECT_EQ(scratch.LayerStore()
+                  ->Layers(OpenLayerFile(scratch, toCp1252(folder + "/Mapa.Lyr")))
+                  .ObjectSource()
+                  .Count(),
+        4);
 }
 
 TEST_F(LayerToolsTest, ShowingOrHidingKeepsTheModifiedMark)
@@ -650,7 +656,10 @@ TEST_F(LayerToolsTest, ObjectDestroyedOnTheBinLeavesNoReferenceBehind)
             [] { return Vars.RouteObject == nullptr; } },
         { "HoverObject", &waypoints, [](TGeoDataObject* o) { Vars.HoverObject = o; },
             [] { return Vars.HoverObject == nullptr; } },
-        { "PlotTarget", &waypoints, [](TGeoDataObject* o) { Vars.PlotTarget = { o, 0, 3 }; },
+        { "PlotTarget", &waypoints,
+            [](TGeoDataObject* o) {
+                Vars.PlotTarget = { o, 0, 3 };
+            },
             [] { return Vars.PlotTarget.Object == nullptr && Vars.PlotTarget.Point == 0; } },
         { "selection", &waypoints, [this](TGeoDataObject* o) { Store().SelectObject(o); },
             [this] { return Store().SelectedObject() == nullptr; } },

@@ -22,9 +22,9 @@
 #include "widgets/Compass.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -404,7 +404,8 @@ TEST_F(MapWindowTest, TheFirstModeInTheTableTakesTheClick)
             const bool cleared = shift ? clearedOnShift[first] : clearedOnClick[first];
             EXPECT_EQ(form->PanelAvisoOper->isHidden(), cleared) << first << " shift " << shift;
             EXPECT_EQ(form->LabelAvisoOper->text().isEmpty(), cleared) << first << " shift " << shift;
-            EXPECT_EQ(Globe().cursor().shape(), shift || endsOnClick[first] ? Qt::ArrowCursor : Qt::CrossCursor);
+            EXPECT_EQ(
+                Globe().cursor().shape(), shift || endsOnClick[first] ? Qt::ArrowCursor : Qt::CrossCursor);
         }
     }
     // A measuring Shift-click sets the origin and leaves the modes alone.

@@ -2,16 +2,16 @@
 // layer's presenters and the new ones it adds, the point and poly editors
 // filled from the presenter, OK writing every field or (with an impossible
 // value) nothing at all, and Cancel writing nothing.
-#include "common/TestPictures.h"
 #include "AppFixture.h"
 #include "ToolDialogs.h"
+#include "common/TestPictures.h"
 
 #include "app/FormEdPointPres.h"
 #include "app/FormEdPoliPres.h"
 #include "app/FormPresenters.h"
 #include "app/LayerTools.h"
-#include "app/TitleColumnDialog.h"
 #include "app/StringGrid.h"
+#include "app/TitleColumnDialog.h"
 #include "app/UpDown.h"
 #include "app/Vars.h"
 #include "geo/GXml.h"
@@ -49,14 +49,15 @@ QStringList Items(const QComboBox* combo)
     return items;
 }
 
-const QStringList UNITS { "Degree", "Minute", "NauticalMile", "Kilometer", "Mile", "Second", "Third", "Hundreth",
-    "Thousanth", "Meter", "CentiMeter", "Fathom", "Yard", "Foot", "Inch", "GlobeUnit", "Pixel" };
+const QStringList UNITS { "Degree", "Minute", "NauticalMile", "Kilometer", "Mile", "Second", "Third",
+    "Hundreth", "Thousanth", "Meter", "CentiMeter", "Fathom", "Yard", "Foot", "Inch", "GlobeUnit", "Pixel" };
 
 std::string Flattened(const TGXML_Element& element)
 {
     std::string text;
     for (const TGXML_Element::Entry& entry : element.Entries())
-        text += entry.name + "=" + entry.value + (entry.element ? "{" + Flattened(*entry.element) + "}" : "") + ";";
+        text += entry.name + "=" + entry.value + (entry.element ? "{" + Flattened(*entry.element) + "}" : "")
+            + ";";
     return text;
 }
 
@@ -75,7 +76,8 @@ protected:
         form->FormActivate();
         pointEditor = Windows().FormEdPointPres;
         polyEditor = Windows().FormEdPoliPres;
-        for (TPresenterEditor* editor : { static_cast<TPresenterEditor*>(pointEditor), static_cast<TPresenterEditor*>(polyEditor) }) {
+        for (TPresenterEditor* editor :
+            { static_cast<TPresenterEditor*>(pointEditor), static_cast<TPresenterEditor*>(polyEditor) }) {
             editor->RunColorDialog = [this](const QColor& initial) {
                 coloursAsked << initial;
                 return std::exchange(nextColour, std::nullopt);
@@ -89,8 +91,8 @@ protected:
     void TearDown() override
     {
         // The windows of this run (a restart makes new ones).
-        for (QDialog* editor :
-            { static_cast<QDialog*>(Windows().FormEdPointPres), static_cast<QDialog*>(Windows().FormEdPoliPres) })
+        for (QDialog* editor : { static_cast<QDialog*>(Windows().FormEdPointPres),
+                 static_cast<QDialog*>(Windows().FormEdPoliPres) })
             editor->hide();
         AppFixture::TearDown();
     }
@@ -187,12 +189,13 @@ TEST_F(PresenterEditorsTest, PointEditorListsTheValuesInOrdinalOrderAndShowsTheP
     EXPECT_EQ(Items(pointEditor->CBPointPresenterType),
         QStringList({ "ppNone", "ppFontSymbol", "ppImage", "ppDot", "ppCircle", "ppSquare", "ppDiamond",
             "ppTriangleUp", "ppTriangleDown", "ppTriangleLeft", "ppTriangleRight" }));
-    for (const QComboBox* units : { pointEditor->CBPointUnits, pointEditor->CBPenUnits, pointEditor->CBFontUnits })
+    for (const QComboBox* units :
+        { pointEditor->CBPointUnits, pointEditor->CBPenUnits, pointEditor->CBFontUnits })
         EXPECT_EQ(Items(units), UNITS) << units->objectName().toStdString();
     EXPECT_EQ(Items(pointEditor->CBPenStyle),
         QStringList({ "psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear" }));
-    QStringList brushStyles { "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
-        "bsCross", "bsDiagCross" };
+    QStringList brushStyles { "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
+        "bsBDiagonal", "bsCross", "bsDiagCross" };
     for (int i = 1; i <= 12; ++i)
         brushStyles << QStringLiteral("bsPattern%1").arg(i);
     EXPECT_EQ(Items(pointEditor->CBBrushStyle), brushStyles);
@@ -395,7 +398,8 @@ TEST_F(PresenterEditorsTest, PictureNameMustNameAReadablePicture)
         QString messageStart;
     };
     for (const Case& c : { Case { bad, "não foi possível ler a figura " + bad + ": " },
-             Case { folder + "/nenhuma.png", "\"Imagem\": \"" + folder + "/nenhuma.png\" não foi encontrada." } }) {
+             Case { folder + "/nenhuma.png",
+                 "\"Imagem\": \"" + folder + "/nenhuma.png\" não foi encontrada." } }) {
         SCOPED_TRACE(c.typed.toStdString());
         Show(*pointEditor, *p);
         EXPECT_EQ(pointEditor->EdImagem->text(), good);
@@ -446,8 +450,9 @@ TEST_F(PresenterEditorsTest, CancelAfterChangesLeavesThePresenterUnchanged)
 {
     auto point = FullPointPresenter();
     auto polygon = FullPolygonPresenter();
-    for (const auto& [editor, presenter] : { std::pair<TPresenterEditor*, TGlobePresenter*> { pointEditor, point.get() },
-             { polyEditor, polygon.get() } }) {
+    for (const auto& [editor, presenter] :
+        { std::pair<TPresenterEditor*, TGlobePresenter*> { pointEditor, point.get() },
+            { polyEditor, polygon.get() } }) {
         SCOPED_TRACE(editor->objectName().toStdString());
         const std::string before = Snapshot(*presenter);
         Show(*editor, *presenter);
@@ -471,8 +476,8 @@ TEST_F(PresenterEditorsTest, PolyEditorShowsAndWritesItsFields)
 {
     EXPECT_EQ(polyEditor->windowTitle(), "Poli Presenter");
     const QStringList labels = Labels(*polyEditor);
-    for (const char* label : { "Nome", "Linha", "Cor", "Tipo", "Espessura", "Unidade", "Preenchimento", "Fundo",
-             "Estilo", "Legenda", "Alinhamento", "Fonte", "Offset" })
+    for (const char* label : { "Nome", "Linha", "Cor", "Tipo", "Espessura", "Unidade", "Preenchimento",
+             "Fundo", "Estilo", "Legenda", "Alinhamento", "Fonte", "Offset" })
         EXPECT_TRUE(labels.contains(label)) << label;
     EXPECT_EQ(polyEditor->CBPreenchido->text(), "Preenchido");
     EXPECT_FALSE(polyEditor->CBPreenchido->isEnabled());

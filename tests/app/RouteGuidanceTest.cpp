@@ -1,5 +1,5 @@
-#include "app/Formatting.h"
 #include "app/RouteGuidance.h"
+#include "app/Formatting.h"
 #include "geo/GlobeUnits.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,15 @@
 namespace {
 
 // GlobeUnits of a distance along the equator, where they equal longitude.
-int32_t Km(double km) { return static_cast<int32_t>(std::lround(km * GlobeUnitsPerUnit(TGlobeUnitTypes::Kilometer))); }
+int32_t Km(double km)
+{
+    return static_cast<int32_t>(std::lround(km * GlobeUnitsPerUnit(TGlobeUnitTypes::Kilometer)));
+}
 
-TGeoPoint OnEquator(double km) { return {Km(km), 0, 0}; }
+TGeoPoint OnEquator(double km)
+{
+    return { Km(km), 0, 0 };
+}
 
 const double MINUTE = 1.0 / 1440;
 
@@ -21,8 +27,9 @@ TEST(RouteGuidance, DistancesAddUpAlongTheRouteFromTheNextPoint)
 {
     // 1 km from point 0 to point 1, 2 km from point 1 to point 2; the
     // vehicle 0.5 km before point 0, coming 0.5 km nearer in a minute.
-    const std::vector<TGeoPoint> route = {OnEquator(0), OnEquator(1), OnEquator(3)};
-    const TGuidanceStep step = ComputeGuidance(route, 0, {OnEquator(-0.5), OnEquator(-1), 10 * MINUTE, 9 * MINUTE});
+    const std::vector<TGeoPoint> route = { OnEquator(0), OnEquator(1), OnEquator(3) };
+    const TGuidanceStep step
+        = ComputeGuidance(route, 0, { OnEquator(-0.5), OnEquator(-1), 10 * MINUTE, 9 * MINUTE });
     ASSERT_EQ(step.Legs.size(), 3u);
     EXPECT_EQ(DistanceText(step.Legs[0].Distance, 0), "0.500 km");
     EXPECT_EQ(DistanceText(step.Legs[1].Distance, 0), "1.500 km");
@@ -38,8 +45,9 @@ TEST(RouteGuidance, DistancesAddUpAlongTheRouteFromTheNextPoint)
 
 TEST(RouteGuidance, PointsBehindTheNextOneAreZero)
 {
-    const std::vector<TGeoPoint> route = {OnEquator(0), OnEquator(1), OnEquator(3)};
-    const TGuidanceStep step = ComputeGuidance(route, 1, {OnEquator(0.5), OnEquator(0.25), 2 * MINUTE, MINUTE});
+    const std::vector<TGeoPoint> route = { OnEquator(0), OnEquator(1), OnEquator(3) };
+    const TGuidanceStep step
+        = ComputeGuidance(route, 1, { OnEquator(0.5), OnEquator(0.25), 2 * MINUTE, MINUTE });
     EXPECT_EQ(step.Legs[0].Distance, 0);
     EXPECT_EQ(step.Legs[0].Eta, 0);
     EXPECT_EQ(CompassDegrees(step.Legs[0].Bearing), 270); // behind: due west
@@ -49,15 +57,15 @@ TEST(RouteGuidance, PointsBehindTheNextOneAreZero)
 
 TEST(RouteGuidance, NoProgressGivesNoTimes)
 {
-    const std::vector<TGeoPoint> route = {OnEquator(0), OnEquator(2)};
+    const std::vector<TGeoPoint> route = { OnEquator(0), OnEquator(2) };
     struct Case {
         const char* what;
         TGuidanceFix fix;
     };
     const Case cases[] = {
-        {"standing still", {OnEquator(-1), OnEquator(-1), 2 * MINUTE, MINUTE}},
-        {"moving away", {OnEquator(-1), OnEquator(-0.5), 2 * MINUTE, MINUTE}},
-        {"two reports at one time", {OnEquator(-1), OnEquator(-2), MINUTE, MINUTE}},
+        { "standing still", { OnEquator(-1), OnEquator(-1), 2 * MINUTE, MINUTE } },
+        { "moving away", { OnEquator(-1), OnEquator(-0.5), 2 * MINUTE, MINUTE } },
+        { "two reports at one time", { OnEquator(-1), OnEquator(-2), MINUTE, MINUTE } },
     };
     for (const Case& c : cases) {
         const TGuidanceStep step = ComputeGuidance(route, 0, c.fix);
@@ -73,7 +81,8 @@ TEST(RouteGuidance, ARouteLongerThanAThousandPointsIsGuidedWhole)
     std::vector<TGeoPoint> route;
     for (int i = 0; i < 1500; ++i)
         route.push_back(OnEquator(i));
-    const TGuidanceStep step = ComputeGuidance(route, 1200, {OnEquator(1199.5), OnEquator(1199), 2 * MINUTE, MINUTE});
+    const TGuidanceStep step
+        = ComputeGuidance(route, 1200, { OnEquator(1199.5), OnEquator(1199), 2 * MINUTE, MINUTE });
     ASSERT_EQ(step.Legs.size(), 1500u);
     EXPECT_EQ(DistanceText(step.Legs[1499].Distance, 0), "299.5 km");
 }
@@ -82,25 +91,25 @@ TEST(RouteGuidance, DistancesAlongAWorldLongRouteStopAtTheLargestValue)
 {
     // Quarter turns around the equator: five of them pass the int32 range.
     std::vector<TGeoPoint> route;
-    for (const int32_t longitude : {0, 486000000, 972000000, -486000000, 0, 486000000})
-        route.push_back({longitude, 0, 0});
-    const TGuidanceStep step = ComputeGuidance(route, 0, {route[0], route[0], 2 * MINUTE, MINUTE});
+    for (const int32_t longitude : { 0, 486000000, 972000000, -486000000, 0, 486000000 })
+        route.push_back({ longitude, 0, 0 });
+    const TGuidanceStep step = ComputeGuidance(route, 0, { route[0], route[0], 2 * MINUTE, MINUTE });
     EXPECT_EQ(step.Legs.back().Distance, INT32_MAX);
     EXPECT_EQ(step.Legs[4].Distance, 4 * 486000000);
 }
 
 TEST(RouteGuidance, ActivationPicksTheFirstPointTheVehicleNears)
 {
-    const std::vector<TGeoPoint> route = {OnEquator(0), OnEquator(5), OnEquator(10)};
+    const std::vector<TGeoPoint> route = { OnEquator(0), OnEquator(5), OnEquator(10) };
     struct Case {
         double position, earlier;
         int expected;
     };
     const Case cases[] = {
-        {-1, -2, 0},   // coming from the west: nearing every point, the first counts
-        {2, 1, 1},     // past point 0, nearing point 1
-        {11, 10.5, 0}, // past the end: nearing none
-        {3, 3, 0},     // standing: nearing none
+        { -1, -2, 0 }, // coming from the west: nearing every point, the first counts
+        { 2, 1, 1 }, // past point 0, nearing point 1
+        { 11, 10.5, 0 }, // past the end: nearing none
+        { 3, 3, 0 }, // standing: nearing none
     };
     for (const Case& c : cases)
         EXPECT_EQ(FirstPointApproached(route, OnEquator(c.position), OnEquator(c.earlier)), c.expected)

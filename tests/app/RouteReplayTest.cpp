@@ -45,7 +45,7 @@ TGeoPoint PositionOf(const std::string& rmc)
         const double d = value.left(degreeDigits).toDouble() + value.mid(degreeDigits).toDouble() / 60;
         return negative ? -d : d;
     };
-    return {DegToGU(degrees(f[5], 3, f[6] == "W")), DegToGU(degrees(f[3], 2, f[4] == "S")), 0};
+    return { DegToGU(degrees(f[5], 3, f[6] == "W")), DegToGU(degrees(f[3], 2, f[4] == "S")), 0 };
 }
 
 class RouteReplayTest : public MainWindowFixture { };
@@ -54,7 +54,8 @@ class RouteReplayTest : public MainWindowFixture { };
 
 TEST_F(RouteReplayTest, NextWaypointAdvancesAtEachPointAndGuidanceStopsAtTheLast)
 {
-    const std::vector<std::string> fixes = ValidRmc(QStringLiteral(BRUMEX_TEST_DATA "/nmea/telit-he910.nmea"));
+    const std::vector<std::string> fixes
+        = ValidRmc(QStringLiteral(BRUMEX_TEST_DATA "/nmea/telit-he910.nmea"));
     ASSERT_GE(fixes.size(), 170u);
     // The route: every 40th fix. With an arrival distance of 0 m a point is
     // reached only on the report made exactly there.
@@ -72,16 +73,17 @@ TEST_F(RouteReplayTest, NextWaypointAdvancesAtEachPointAndGuidanceStopsAtTheLast
     std::vector<std::pair<int, int>> advances; // report number, new NextWaypoint
     int reports = 0;
     const auto handler = form->GPS.OnMinGPSData;
-    form->GPS.OnMinGPSData = [&](TGPS* s, bool w, TDateTime t, double lat, double lon, double sp, double c, double m) {
-        handler(s, w, t, lat, lon, sp, c, m);
-        if (lat == 0 && lon == 0)
-            return;
-        ++reports;
-        if (reports == 2) {
-            EXPECT_TRUE(form->AtivarRota->isEnabled());
-            form->AtivarRota->trigger();
-        }
-    };
+    form->GPS.OnMinGPSData
+        = [&](TGPS* s, bool w, TDateTime t, double lat, double lon, double sp, double c, double m) {
+              handler(s, w, t, lat, lon, sp, c, m);
+              if (lat == 0 && lon == 0)
+                  return;
+              ++reports;
+              if (reports == 2) {
+                  EXPECT_TRUE(form->AtivarRota->isEnabled());
+                  form->AtivarRota->trigger();
+              }
+          };
     const auto routeStep = form->Navigation->OnRouteStep;
     form->Navigation->OnRouteStep = [&] {
         const int before = Vars.NextWaypoint;
@@ -101,7 +103,8 @@ TEST_F(RouteReplayTest, NextWaypointAdvancesAtEachPointAndGuidanceStopsAtTheLast
     for (std::size_t i = 0; i <= 165; ++i)
         log += fixes[i];
     // As fast as the receiver reads: 64 bytes every 100 ms.
-    TNmeaReplay replay(replaySchedule(log, {0, 6000}), 6000, [&pty](std::string_view bytes) { pty.Write(bytes); });
+    TNmeaReplay replay(
+        replaySchedule(log, { 0, 6000 }), 6000, [&pty](std::string_view bytes) { pty.Write(bytes); });
     bool finished = false;
     replay.OnFinished = [&] { finished = true; };
     replay.Start();
@@ -121,7 +124,8 @@ TEST_F(RouteReplayTest, NextWaypointAdvancesAtEachPointAndGuidanceStopsAtTheLast
     std::vector<std::pair<int, int>> expected;
     int next = 0;
     for (int report = 3; report <= 166 && next < 4; ++report)
-        if (PositionOf(fixes[static_cast<std::size_t>(report - 1)]) == route[static_cast<std::size_t>(next)]) {
+        if (PositionOf(fixes[static_cast<std::size_t>(report - 1)])
+            == route[static_cast<std::size_t>(next)]) {
             ++next;
             expected.emplace_back(report, next < 4 ? next : -1);
         }

@@ -28,8 +28,14 @@
 
 namespace {
 
-int32_t Km(double km) { return static_cast<int32_t>(std::lround(km * GlobeUnitsPerUnit(TGlobeUnitTypes::Kilometer))); }
-TGeoPoint OnEquator(double km) { return {Km(km), 0, 0}; }
+int32_t Km(double km)
+{
+    return static_cast<int32_t>(std::lround(km * GlobeUnitsPerUnit(TGlobeUnitTypes::Kilometer)));
+}
+TGeoPoint OnEquator(double km)
+{
+    return { Km(km), 0, 0 };
+}
 const double MINUTE = 1.0 / 1440;
 
 class RouteToolTest : public MainWindowFixture {
@@ -69,7 +75,7 @@ TEST_F(RouteToolTest, NovaThenClicksAppendPointsAndSnapToWaypoints)
     Start();
     TGeoDataObject* waypoint = form->WaypointTool->CreateWaypoint(GeoAt(Centre() + QPoint(60, 40)));
     ASSERT_NE(waypoint, nullptr);
-    waypoint->SetCentroid({waypoint->GetCentroid().Long + 123, waypoint->GetCentroid().Lat, 0});
+    waypoint->SetCentroid({ waypoint->GetCentroid().Long + 123, waypoint->GetCentroid().Lat, 0 });
     Window().show();
     Action("Nova2")->trigger();
     EXPECT_TRUE(Vars.RouteEditMode);
@@ -81,7 +87,7 @@ TEST_F(RouteToolTest, NovaThenClicksAppendPointsAndSnapToWaypoints)
     EXPECT_EQ(Vars.RouteObject->PresenterID(), Vars.PrRotaID);
 
     const QPoint a = Centre() + QPoint(-120, -60), b = Centre() + QPoint(-20, 80);
-    for (const QPoint at : {a, b}) {
+    for (const QPoint at : { a, b }) {
         MoveTo(at);
         Click(at);
     }
@@ -131,19 +137,21 @@ TEST_F(RouteToolTest, ClosingTheRouteWindowEndsTheEditing)
 TEST_F(RouteToolTest, RouteFilesThroughTheMenu)
 {
     Start();
-    WriteRouteFile(S(File("cinco.Rot")), {{0, 10, 0}, {1, 11, 0}, {2, 12, 0}, {3, 13, 0}, {4, 14, 0}});
+    WriteRouteFile(
+        S(File("cinco.Rot")), { { 0, 10, 0 }, { 1, 11, 0 }, { 2, 12, 0 }, { 3, 13, 0 }, { 4, 14, 0 } });
     Window().show();
     Layer().SetModified(true);
     AnswerFileDialog(*form->ODBrumex, File("cinco.Rot"));
     Action("Carregar2")->trigger();
-    EXPECT_EQ(form->ODBrumex->nameFilters(), QStringList{"Rotas (*.Rot)"});
-    const std::vector<TGeoPoint> five = {{0, 10, 0}, {1, 11, 0}, {2, 12, 0}, {3, 13, 0}, {4, 14, 0}};
+    EXPECT_EQ(form->ODBrumex->nameFilters(), QStringList { "Rotas (*.Rot)" });
+    const std::vector<TGeoPoint> five
+        = { { 0, 10, 0 }, { 1, 11, 0 }, { 2, 12, 0 }, { 3, 13, 0 }, { 4, 14, 0 } };
     EXPECT_EQ(Tool().RoutePoints(), five);
     EXPECT_EQ(Window().RowCount(), 6);
     EXPECT_FALSE(Layer().Modified());
 
     // A save over a longer route file holds exactly this route.
-    WriteRouteFile(S(File("longa.Rot")), std::vector<TGeoPoint>(9, TGeoPoint{7, 7, 0}));
+    WriteRouteFile(S(File("longa.Rot")), std::vector<TGeoPoint>(9, TGeoPoint { 7, 7, 0 }));
     Layer().SetModified(true);
     AnswerFileDialog(*form->SDBrumex, File("longa.Rot"));
     Action("Salvar3")->trigger();
@@ -181,7 +189,7 @@ TEST_F(RouteToolTest, AtivarNeedsTwoReportsAndARouteWithPoints)
     Action("AtivarRota")->trigger(); // no point
     EXPECT_FALSE(Vars.RouteActive);
 
-    SetRoute({OnEquator(0), OnEquator(5), OnEquator(10)});
+    SetRoute({ OnEquator(0), OnEquator(5), OnEquator(10) });
     Vars.EarlierFix = OnEquator(1);
     Vars.PreviousFix = OnEquator(2); // past point 0, nearing point 1
     Action("AtivarRota")->trigger();
@@ -198,10 +206,10 @@ TEST_F(RouteToolTest, GuidanceShowsTheNextPointAndAdvancesOnArrival)
 {
     Start();
     form->Windows().FormConfig->EdDistCheg->setText("20");
-    SetRoute({OnEquator(0), OnEquator(1), OnEquator(3)});
+    SetRoute({ OnEquator(0), OnEquator(1), OnEquator(3) });
     TGeoDataObject* farol = form->WaypointTool->CreateWaypoint(OnEquator(1));
     farol->Title = "Farol";
-    form->WaypointTool->CreateWaypoint({Km(3) + 1, 0, 0})->Title = "Perto";
+    form->WaypointTool->CreateWaypoint({ Km(3) + 1, 0, 0 })->Title = "Perto";
     Vars.RouteActive = true;
     Vars.NextWaypoint = 0;
     Window().show();
@@ -238,7 +246,7 @@ TEST_F(RouteToolTest, GuidanceShowsTheNextPointAndAdvancesOnArrival)
 TEST_F(RouteToolTest, StandingStillShowsNoTimeNorShare)
 {
     Start();
-    SetRoute({OnEquator(0), OnEquator(1)});
+    SetRoute({ OnEquator(0), OnEquator(1) });
     Vars.RouteActive = true;
     Window().show();
     Report(OnEquator(-1), OnEquator(-1));
@@ -250,13 +258,13 @@ TEST_F(RouteToolTest, StandingStillShowsNoTimeNorShare)
 TEST_F(RouteToolTest, AFreedRouteLineStopsGuidance)
 {
     Start();
-    SetRoute({OnEquator(0), OnEquator(1)});
+    SetRoute({ OnEquator(0), OnEquator(1) });
     Vars.RouteActive = true;
     Window().show();
     Report(OnEquator(-1), OnEquator(-0.5));
     EXPECT_EQ(Window().RowCount(), 3);
     // A waypoint load frees every object of the layer.
-    WriteWaypointFile(S(File("w.Wpt")), {{1, 2, "Um", 0}});
+    WriteWaypointFile(S(File("w.Wpt")), { { 1, 2, "Um", 0 } });
     ASSERT_TRUE(form->WaypointTool->LoadWaypoints(File("w.Wpt")));
     EXPECT_EQ(Vars.RouteObject, nullptr);
     EXPECT_FALSE(Vars.RouteActive);
@@ -273,15 +281,15 @@ TEST_F(RouteToolTest, AFreedRouteLineStopsGuidance)
 TEST_F(RouteToolTest, TheRouteWindowAsDesigned)
 {
     Start();
-    SetRoute({OnEquator(0), OnEquator(1), OnEquator(3)});
+    SetRoute({ OnEquator(0), OnEquator(1), OnEquator(3) });
     TFormRotas& w = Window();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.size(), QSize(397, 302));
     EXPECT_EQ(w.windowTitle(), "Rotas");
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
-    const int widths[] = {35, 69, 67, 62, 55, 53};
-    const char* headers[] = {"Pto", "Lon", "Lat", "Dist", "Dir", "ETA"};
+    const int widths[] = { 35, 69, 67, 62, 55, 53 };
+    const char* headers[] = { "Pto", "Lon", "Lat", "Dist", "Dir", "ETA" };
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(w.GridWayPtsRota->columnWidth(c), widths[c]);
         EXPECT_EQ(w.GridWayPtsRota->horizontalHeaderItem(c)->text(), headers[c]);
@@ -316,5 +324,5 @@ TEST_F(RouteToolTest, TheRouteWindowAsDesigned)
     EXPECT_EQ(picture.pixelColor(inWindow), QColor(0xA6, 0xCA, 0xF0));
     const QRect number = w.GridWayPtsRota->visualRect(w.GridWayPtsRota->model()->index(1, 0));
     EXPECT_EQ(picture.pixelColor(w.GridWayPtsRota->viewport()->mapTo(&w, number.topLeft() + QPoint(1, 1))),
-              QColor(Qt::white));
+        QColor(Qt::white));
 }

@@ -163,5 +163,6 @@ TEST_F(SessionKillTest, EverythingKeptBeforeAKillIsThereAtTheNextStart)
                 "odometer %.1f, paises.lyr %d objects, %lld track points, %lld unsaved waypoints\n",
         kills, figures.Checked, static_cast<long long>(figures.Lost.size()),
         static_cast<long long>(kept.Layers.size()), static_cast<long long>(kept.Titles.size()), kept.Odometer,
-        kept.Paises, static_cast<long long>(kept.TrackPoints.size()), static_cast<long long>(kept.Waypoints.size()));
+        kept.Paises, static_cast<long long>(kept.TrackPoints.size()),
+        static_cast<long long>(kept.Waypoints.size()));
 }

@@ -17,12 +17,12 @@
 #include "app/BrumexApplication.h"
 #include "app/FormBrumex.h"
 #include "app/FormConfig.h"
-#include "app/GpsNavigation.h"
 #include "app/GlobeSetup.h"
+#include "app/GpsNavigation.h"
 #include "app/LayerTools.h"
-#include "app/TitleColumnDialog.h"
 #include "app/Settings.h"
 #include "app/StringGrid.h"
+#include "app/TitleColumnDialog.h"
 #include "app/TrackJournal.h"
 #include "app/Vars.h"
 #include "app/WaypointJournal.h"
@@ -227,7 +227,8 @@ private:
         Survey.O1 += 1;
         m_form.Globo->Redraw();
         const double value = Survey.O1;
-        KeptOnceStored([value] { return StoredOdometer() == value; }, "kept odometer " + QString::number(value, 'f', 1));
+        KeptOnceStored(
+            [value] { return StoredOdometer() == value; }, "kept odometer " + QString::number(value, 'f', 1));
     }
 
     // Prints the claim once the store holds it; a store that never does ends
@@ -291,12 +292,14 @@ int main(int argc, char** argv)
     main->SwGPS->click();
     if (!main->GPS.Active())
         return 4;
-    main->GPS.OnMinGPSData = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
-        main->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
-        work.TrackReport();
-    };
+    main->GPS.OnMinGPSData
+        = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
+              main->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
+              work.TrackReport();
+          };
     TNmeaReplay replay(
-        replaySchedule(RmcOnly(QStringLiteral(BRUMEX_SOURCE_DIR "/tests/data/nmea/garmin-geko201.nmea")), { 0, 0 }),
+        replaySchedule(
+            RmcOnly(QStringLiteral(BRUMEX_SOURCE_DIR "/tests/data/nmea/garmin-geko201.nmea")), { 0, 0 }),
         4800, [&pty](std::string_view bytes) { pty.Write(bytes); });
     replay.SetLoop(true);
     replay.Start();

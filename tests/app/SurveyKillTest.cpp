@@ -64,7 +64,8 @@ TEST(SurveyKillTest, EveryPostedRecordAndTrackPointSurvivesAKill)
         ASSERT_TRUE(worker.waitForStarted());
         // Killed some time after its first save of this run: mid-survey.
         QByteArray out;
-        while (!out.contains("posted") && worker.state() == QProcess::Running && worker.waitForReadyRead(20000))
+        while (
+            !out.contains("posted") && worker.state() == QProcess::Running && worker.waitForReadyRead(20000))
             out += worker.readAllStandardOutput();
         ASSERT_TRUE(out.contains("posted")) << run << worker.readAllStandardError().toStdString();
         QThread::msleep(random.bounded(50, 1500));

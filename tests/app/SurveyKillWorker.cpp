@@ -62,20 +62,21 @@ int main(int argc, char** argv)
         return 4;
 
     int fixes = 0;
-    main->GPS.OnMinGPSData = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
-        main->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
-        if (la == 0 && lo == 0)
-            return;
-        if (survey.TbTrilha.Active())
-            std::printf("track %d\n", survey.TbTrilha.RecordCount());
-        if (++fixes % 2 == 0) {
-            Press(survey.GridDados, Qt::Key_F7);
-            Press(survey.GridDados, Qt::Key_F8);
-            if (!survey.TbDados.Editing())
-                std::printf("posted %s\n", qPrintable(survey.TbDados.FieldValue("Refer").toString()));
-        }
-        std::fflush(stdout);
-    };
+    main->GPS.OnMinGPSData
+        = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
+              main->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
+              if (la == 0 && lo == 0)
+                  return;
+              if (survey.TbTrilha.Active())
+                  std::printf("track %d\n", survey.TbTrilha.RecordCount());
+              if (++fixes % 2 == 0) {
+                  Press(survey.GridDados, Qt::Key_F7);
+                  Press(survey.GridDados, Qt::Key_F8);
+                  if (!survey.TbDados.Editing())
+                      std::printf("posted %s\n", qPrintable(survey.TbDados.FieldValue("Refer").toString()));
+              }
+              std::fflush(stdout);
+          };
     TNmeaReplay replay(replaySchedule(RmcOnly(QString::fromLocal8Bit(argv[2])), { 0, 0 }), 4800,
         [&pty](std::string_view bytes) { pty.Write(bytes); });
     replay.SetLoop(true);

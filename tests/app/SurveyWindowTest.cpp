@@ -25,9 +25,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -177,8 +177,8 @@ TEST_F(SurveyWindowTest, WhileVisibleItTakesTheReportsAndTheMainDisplayStaysAsIt
     Report(10, 0);
     Report(10, 0.001);
     const auto mainDisplay = [&] {
-        return QStringList { form->EdLat->text(), form->EdLon->text(), form->EdVeloc->text(), form->EdHoraGPS->text(),
-            form->PanelHeading->text(), QString::number(form->Bussola->Heading()),
+        return QStringList { form->EdLat->text(), form->EdLon->text(), form->EdVeloc->text(),
+            form->EdHoraGPS->text(), form->PanelHeading->text(), QString::number(form->Bussola->Heading()),
             QString::number(Vars.TrackObject ? Vars.TrackObject->Chains.Chain(0).Count() : 0) };
     };
     const QStringList before = mainDisplay();
@@ -263,8 +263,8 @@ TEST_F(SurveyWindowTest, F6WithAWordKeepsThePostAndSaysWhy)
         double post; // after F6
     };
     Survey.CurrentPK = 12.5;
-    for (const Case& c : { Case { "doze", 12.5 }, Case { "", 12.5 }, Case { "1e999", 12.5 }, Case { "12.5.3", 12.5 },
-             Case { " 7.25 ", 7.25 }, Case { "-3", -3 } }) {
+    for (const Case& c : { Case { "doze", 12.5 }, Case { "", 12.5 }, Case { "1e999", 12.5 },
+             Case { "12.5.3", 12.5 }, Case { " 7.25 ", 7.25 }, Case { "-3", -3 } }) {
         messages.clear();
         survey->CalcPK->setText(c.typed);
         Key(Qt::Key_F6, survey->CalcPK);
@@ -410,7 +410,8 @@ TEST_F(SurveyWindowTest, TheGridShowsTheTableColumnsAndFollowsTheRecord)
     }
     TDbGridModel& model = survey->GridDados->Model();
     ASSERT_EQ(model.columnCount(), 4);
-    const std::pair<const char*, int> columns[] = { { "Refer", 43 }, { "PK", 41 }, { "Odom", 49 }, { "Obs", 162 } };
+    const std::pair<const char*, int> columns[]
+        = { { "Refer", 43 }, { "PK", 41 }, { "Odom", 49 }, { "Obs", 162 } };
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), columns[c].first);
         EXPECT_EQ(survey->GridDados->columnWidth(c), columns[c].second);
@@ -480,13 +481,14 @@ TEST_F(SurveyWindowTest, ARealLogOverAPseudoTerminalIsSurveyedWithTheOperatorsKe
             break;
         }
     };
-    form->GPS.OnMinGPSData = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
-        form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
-        if (la == 0 && lo == 0)
-            return;
-        fixes.push_back(Vars.CurrentFix);
-        typed();
-    };
+    form->GPS.OnMinGPSData
+        = [&](TGPS* s, bool w, TDateTime t, double la, double lo, double sp, double c, double m) {
+              form->Navigation->GPSMinGPSData(s, w, t, la, lo, sp, c, m);
+              if (la == 0 && lo == 0)
+                  return;
+              fixes.push_back(Vars.CurrentFix);
+              typed();
+          };
     TNmeaReplay replay(replaySchedule(log.toStdString(), { 0, 6000 }), 6000,
         [&pty](std::string_view bytes) { pty.Write(bytes); });
     bool finished = false;

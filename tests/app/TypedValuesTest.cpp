@@ -26,11 +26,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
-#include <QRadioButton>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "common/TestPictures.h"
 #include "app/WaypointIcons.h"
+#include "common/TestPictures.h"
 
 #include <QDir>
 #include <QPainter>

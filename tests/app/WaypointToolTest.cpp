@@ -2,13 +2,13 @@
 // the icon grid, the icon size, the save and load commands through their
 // file dialogs and the save question of the close.
 #include "MainWindowFixture.h"
-#include "common/WaitFor.h"
 #include "ToolDialogs.h"
+#include "common/WaitFor.h"
 
 #include "app/ClickDispatcher.h"
 #include "app/FormRotas.h"
-#include "app/StringGrid.h"
 #include "app/RouteTool.h"
+#include "app/StringGrid.h"
 #include "app/Vars.h"
 #include "app/WaypointFile.h"
 #include "app/WaypointIcons.h"
@@ -49,9 +49,9 @@ protected:
         const TGeoPoint c = GeoAt(Centre());
         const int32_t step = 12 * GU_DEGREE;
         WriteWaypointFile(S(File("amostra.Wpt")),
-                          {{c.Long - step, c.Lat + step, "Farol", 22}, {c.Long + step, c.Lat + step, "Posto", 3},
-                           {c.Long - step, c.Lat - step, "Ponte", 4}, {c.Long + step, c.Lat - step, "Perigo", 5},
-                           {c.Long, c.Lat, "Sem figura", 90}});
+            { { c.Long - step, c.Lat + step, "Farol", 22 }, { c.Long + step, c.Lat + step, "Posto", 3 },
+                { c.Long - step, c.Lat - step, "Ponte", 4 }, { c.Long + step, c.Lat - step, "Perigo", 5 },
+                { c.Long, c.Lat, "Sem figura", 90 } });
         ASSERT_TRUE(form->WaypointTool->LoadWaypoints(File("amostra.Wpt")));
     }
     static std::string S(const QString& s) { return s.toStdString(); }
@@ -189,7 +189,8 @@ TEST_F(WaypointToolTest, DoubleClickInTheIconGridGivesTheEditedWaypointItsIcon)
     doubleClickRow(8);
     EXPECT_EQ(w.Value, 7);
     EXPECT_EQ(Layer().Presenters().Count(), presentersBefore + 1);
-    EXPECT_EQ(PresenterOf(w).Image().pixel(16, 16), TransparentPicture(form->WaypointTool->ImageListWaypt()[7]).pixel(16, 16));
+    EXPECT_EQ(PresenterOf(w).Image().pixel(16, 16),
+        TransparentPicture(form->WaypointTool->ImageListWaypt()[7]).pixel(16, 16));
     EXPECT_EQ(PresenterOf(w).TitleFont.FontSize(), 11);
     EXPECT_TRUE(Layer().Modified());
     Vars.EditedObject = nullptr;
@@ -207,7 +208,7 @@ TEST_F(WaypointToolTest, SaveAndLoadThroughTheMenuKeepEveryObjectOfTheLayer)
     Action("Salvar2")->trigger();
     EXPECT_FALSE(Layer().Modified());
     EXPECT_EQ(form->SDBrumex->defaultSuffix(), "Wpt");
-    EXPECT_EQ(form->SDBrumex->nameFilters(), QStringList{"WayPoints (*.Wpt)"});
+    EXPECT_EQ(form->SDBrumex->nameFilters(), QStringList { "WayPoints (*.Wpt)" });
     const std::vector<TWaypointRecord> saved = ReadWaypointFile(S(File("salvo.Wpt")));
     ASSERT_EQ(saved.size(), 6u);
     EXPECT_EQ(saved[0].Title, "Farol");
@@ -316,7 +317,8 @@ TEST_F(WaypointToolTest, UnsavedWaypointsAreOfferedBackAfterAKill)
     restart();
     ASSERT_EQ(Asked().size(), 1);
     EXPECT_EQ(Asked()[0], "Brumex|Recuperar os 6 waypoints não salvos da sessão anterior?");
-    EXPECT_EQ(titles(), (std::vector<std::string> { "Farol da Barra", "Posto", "Ponte", "Perigo", "Sem figura", "Novo" }));
+    EXPECT_EQ(titles(),
+        (std::vector<std::string> { "Farol da Barra", "Posto", "Ponte", "Perigo", "Sem figura", "Novo" }));
     EXPECT_EQ(Source().GetObject(5).GetCentroid(), made);
     EXPECT_EQ(Source().GetObject(0).Value, 22);
     EXPECT_TRUE(Layer().Modified()); // the close asks to save them

@@ -26,7 +26,8 @@ TEST(WindowPlacement, AFirstStartUsesMostOfTheScreenCentred)
         { { 0, 0, 800, 600 }, { 0, 0, 800, 600 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WindowPlacement::FirstStartGeometry(designed, c.available), c.expected) << c.available.width();
+        EXPECT_EQ(WindowPlacement::FirstStartGeometry(designed, c.available), c.expected)
+            << c.available.width();
 }
 
 TEST(WindowPlacement, TheBottomPanelGrowsWithATallWindow)

@@ -5,10 +5,10 @@
 
 #include <functional>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
 
 // Answers whether the child died of the limit.
 inline bool KilledByFileSizeLimit(rlim_t bytes, const std::function<void()>& action)

@@ -8,8 +8,7 @@
 
 // Runs `action`; the text of the EGlobeException it raises (Windows-1252,
 // given back in UTF-8), or empty when it raises none.
-template <typename Action>
-std::string Refusal(Action action)
+template <typename Action> std::string Refusal(Action action)
 {
     try {
         action();

@@ -17,7 +17,7 @@ class TestCleaner : public ::testing::EmptyTestEventListener {
         EndTestPictures(test.result()->Failed());
     }
 };
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

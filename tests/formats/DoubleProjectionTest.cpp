@@ -98,7 +98,8 @@ TEST_F(DoubleProjectionTest, DevicePointsAreThoseOfExtendedArithmetic)
                     for (const bool closed : { false, true })
                         Compare(object.Chains.Chain(c), closed);
             }
-            const std::string where = std::string(file) + " " + view.model + " " + std::to_string(static_cast<double>(view.scale));
+            const std::string where = std::string(file) + " " + view.model + " "
+                + std::to_string(static_cast<double>(view.scale));
             EXPECT_EQ(differing, 0) << where;
             EXPECT_GT(vertices, 20'000) << where;
             // The double loop draws nearly every chain itself.

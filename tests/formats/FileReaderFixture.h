@@ -2,8 +2,8 @@
 // under test and a globe whose new layer gets the reader as its source.
 #pragma once
 
-#include "common/FailureOf.h"
 #include "LayerTestGlobe.h"
+#include "common/FailureOf.h"
 #include "geo/GeoDataObject.h"
 #include "view/GlobeLayer.h"
 

@@ -377,9 +377,10 @@ TEST_F(LayerFileTest, EnvironmentStopsAtTheFirstLayerThatDoesNotOpen)
     // Told of each layer that does not open, the store goes on with the next.
     LayerTestGlobe told;
     std::vector<std::pair<int, std::string>> failures;
-    told.store->OnLayerLoadFailure = [&](const TGXML_Element& layer, int position, const std::string& reason) {
-        failures.emplace_back(position, layer.StringAttr("Name") + "|" + reason);
-    };
+    told.store->OnLayerLoadFailure
+        = [&](const TGXML_Element& layer, int position, const std::string& reason) {
+              failures.emplace_back(position, layer.StringAttr("Name") + "|" + reason);
+          };
     told.store->LoadEnvironment(element.get());
     ASSERT_EQ(told.store->Count(), 3);
     EXPECT_EQ(told.store->Layers(2).ObjectSource().Count(), 1);

@@ -140,7 +140,8 @@ TEST(MIFParser, CoordSysMustBeLongitudeLatitude)
         { "", "Version 300\nCoordSys Earth Projection 1, 104\nPoint 1 2\n", "\x01\x02 lixo\n" }) {
         TMIFPair pair(text);
         EXPECT_THAT(FailureOf(pair),
-            EndsWith(": n\xE3o \xE9 um arquivo MIF: falta a linha \"Data\" que encerra o cabe\xE7" "alho"))
+            EndsWith(": n\xE3o \xE9 um arquivo MIF: falta a linha \"Data\" que encerra o cabe\xE7"
+                     "alho"))
             << text;
     }
     // The format takes a table without a CoordSys line as longitude/latitude.

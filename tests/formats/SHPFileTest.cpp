@@ -1,5 +1,5 @@
-#include "common/FailureOf.h"
 #include "formats/SHPFile.h"
+#include "common/FailureOf.h"
 #include "formats/GlobeDBFReader.h"
 #include "formats/MemoryMapStream.h"
 #include "geo/GeoMath.h"

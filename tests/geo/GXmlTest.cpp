@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -109,8 +109,10 @@ TEST(GXml, MessagesQuoteAnExcerptOfTheValue)
         std::function<void()> read;
         std::string message;
     } rows[] = {
-        { [&] { e.IntegerAttr("N", 0); }, "'x" + huge.substr(0, 99) + "...' is not a valid integer value (attribute N)" },
-        { [&] { e.FloatAttr("F", 0); }, "'" + huge.substr(0, 100) + "...' is not a valid floating point value (attribute F)" },
+        { [&] { e.IntegerAttr("N", 0); },
+            "'x" + huge.substr(0, 99) + "...' is not a valid integer value (attribute N)" },
+        { [&] { e.FloatAttr("F", 0); },
+            "'" + huge.substr(0, 100) + "...' is not a valid floating point value (attribute F)" },
     };
     for (const auto& r : rows) {
         try {

@@ -400,9 +400,19 @@ TEST(GlobeProjection, RotationsOfManyTurnsAndNonNumbers)
         long double value;
         long double normalised; // NaN: the value is refused
     } rows[] = {
-        { 1e7L, -80 }, { -1e7L, 80 }, { 3e7L, 120 }, { -3e7L, -120 }, { 2147483648.0L, 128 },
-        { -2147483648.0L, -128 }, { 1e15L, -80 }, { -1e15L, 80 }, { 540, 180 }, { -540, -180 },
-        { NaN, NaN }, { Inf, NaN }, { -Inf, NaN },
+        { 1e7L, -80 },
+        { -1e7L, 80 },
+        { 3e7L, 120 },
+        { -3e7L, -120 },
+        { 2147483648.0L, 128 },
+        { -2147483648.0L, -128 },
+        { 1e15L, -80 },
+        { -1e15L, 80 },
+        { 540, 180 },
+        { -540, -180 },
+        { NaN, NaN },
+        { Inf, NaN },
+        { -Inf, NaN },
     };
     for (const char* model : { "TSphericalPrj", "TCartesianPrj", "TMercatorPrj" }) {
         for (const auto& r : rows) {

@@ -133,7 +133,8 @@ TEST(GlobeUnits, StrToExtendedUsesAPointWhateverTheLocale)
     EXPECT_EQ(StrToExtended(" -12.25 "), -12.25L);
     EXPECT_EQ(StrToExtended("7.6750310411E-7"), 7.6750310411e-7L);
     for (const char* bad : { "", "0,5", "abc", "1.5x" })
-        EXPECT_EQ(FailureOf([bad] { StrToExtended(bad); }), std::string("StrToExtended: Conversion failed for ") + bad);
+        EXPECT_EQ(FailureOf([bad] { StrToExtended(bad); }),
+            std::string("StrToExtended: Conversion failed for ") + bad);
 }
 
 TEST(GlobeUnits, TextHelpers)

@@ -356,8 +356,8 @@ TEST(CartesianPrj, ProjectionsOnAHalfRoundAsTheExtendedArithmetic)
         for (int k = 0; k < 40; ++k)
             points.push_back({ 512 * (k * k % 23) - 5000, 512 * (k % 7) - 1536, 0 });
         auto chain = Chain(points);
-        const std::vector<TPoint> expected
-            = DevicePointsUpTo(dynamic_cast<TProjectionModel&>(v.model()).TProjectionModel::ProjectChain(*chain, 0, false));
+        const std::vector<TPoint> expected = DevicePointsUpTo(
+            dynamic_cast<TProjectionModel&>(v.model()).TProjectionModel::ProjectChain(*chain, 0, false));
         EXPECT_EQ(DevicePointsUpTo(v.model().ProjectChain(*chain, 0, false)), expected) << model;
     }
 }

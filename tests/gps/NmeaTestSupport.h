@@ -38,4 +38,3 @@ struct TEventLog {
     }
     std::vector<std::string> lines;
 };
-

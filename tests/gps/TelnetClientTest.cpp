@@ -139,8 +139,8 @@ TEST(TelnetProtocol, AFloodOfRequestsGetsBoundedAnswers)
     const Received r = receiveWhole(flood);
     EXPECT_EQ(r.text, "");
     // Each option refused or agreed once per direction, a few terminal types.
-    EXPECT_LE(r.reply.size(),
-        2 * 256 * 3 + TTelnetProtocol::kMaxTerminalTypeAnswers * kTerminalTypeIsDumb.size());
+    EXPECT_LE(
+        r.reply.size(), 2 * 256 * 3 + TTelnetProtocol::kMaxTerminalTypeAnswers * kTerminalTypeIsDumb.size());
 }
 
 TEST(TelnetClient, NegotiatesAndDeliversTheTextOverLoopback)
@@ -222,10 +222,13 @@ TEST(TelnetClient, HostilePeersNeitherHangNorGrowIt)
 
     // The next connection starts its negotiation afresh.
     client.telnet.Connect();
-    ASSERT_TRUE(WaitFor([&] { return client.connects == 2 && peer.socket->state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return client.connects == 2 && peer.socket->state() == QAbstractSocket::ConnectedState; }));
     peer.received.clear();
     peer.Send(bytes({ IAC, DO, ECHO }));
-    EXPECT_TRUE(WaitFor([&] { return peer.received == QByteArray::fromStdString(bytes({ IAC, WONT, ECHO })); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return peer.received == QByteArray::fromStdString(bytes({ IAC, WONT, ECHO }));
+    }));
 }
 
 TEST(TelnetClient, APeerThatClosesAfterSendingIsALostConnectionWithAllItsText)
@@ -236,7 +239,8 @@ TEST(TelnetClient, APeerThatClosesAfterSendingIsALostConnectionWithAllItsText)
     ASSERT_TRUE(WaitFor([&] { return peer.socket != nullptr && client.connects == 1; }));
     std::string sent;
     for (int i = 0; i < 200; ++i)
-        sent += "$GPRMC,1200" + std::to_string(i % 60) + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,,*00\r\n";
+        sent += "$GPRMC,1200" + std::to_string(i % 60)
+            + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,,*00\r\n";
     peer.Send(sent);
     peer.socket->disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return !client.lost.empty(); }));

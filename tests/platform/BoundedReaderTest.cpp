@@ -1,5 +1,5 @@
-#include "common/FailureOf.h"
 #include "platform/BoundedReader.h"
+#include "common/FailureOf.h"
 #include "platform/GlobeException.h"
 
 #include <gmock/gmock.h>

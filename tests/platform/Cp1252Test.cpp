@@ -5,7 +5,10 @@
 TEST(Cp1252, DecodesTheBytesFilesUse)
 {
     // Degree sign, right single quote and right double quote as files write them.
-    EXPECT_EQ(fromCp1252("12\xB0" "30\x92" "15\x94"), QString::fromUtf8("12°30’15”"));
+    EXPECT_EQ(fromCp1252("12\xB0"
+                         "30\x92"
+                         "15\x94"),
+        QString::fromUtf8("12°30’15”"));
     EXPECT_EQ(fromCp1252("Navega\xE7\xE3o"), QString::fromUtf8("Navegação"));
     EXPECT_EQ(fromCp1252("\x80"), QString::fromUtf8("€"));
 }

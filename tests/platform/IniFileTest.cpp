@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
-#include "platform/GlobeException.h"
 #include "../common/KilledWrite.h"
+#include "platform/GlobeException.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,10 +56,10 @@ TEST(IniFile, ReadsSectionsAndKeysWhateverTheirCaseAndBlanks)
     const TIniFile ini = TIniFile::FromText(Sample);
     EXPECT_THAT(ini.ReadSections(), ElementsAre("Q0", "q1", "Z"));
     EXPECT_EQ(ini.ReadString("q0", "t", "x"), "-123");
-    EXPECT_EQ(ini.ReadString("Q0", "S", "x"), "a b");     // blanks around a value go
-    EXPECT_EQ(ini.ReadString("Q1", "T", "x"), "7");       // first line of a repeated key
-    EXPECT_EQ(ini.ReadString("Z", "K", "x"), "v=w");      // only the first "=" splits
-    EXPECT_EQ(ini.ReadString("Q0", "P", "x"), "1957");    // a repeated section continues the first
+    EXPECT_EQ(ini.ReadString("Q0", "S", "x"), "a b"); // blanks around a value go
+    EXPECT_EQ(ini.ReadString("Q1", "T", "x"), "7"); // first line of a repeated key
+    EXPECT_EQ(ini.ReadString("Z", "K", "x"), "v=w"); // only the first "=" splits
+    EXPECT_EQ(ini.ReadString("Q0", "P", "x"), "1957"); // a repeated section continues the first
     EXPECT_EQ(ini.ReadString("Q2", "T", "default"), "default");
     EXPECT_EQ(ini.ReadString("Q0", "G", "default"), "default");
     EXPECT_THAT(ini.ReadSection("q1"), ElementsAre("t"));
@@ -75,24 +75,24 @@ TEST(IniFile, ReadsIntegersOrTheDefault)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"0", 0},
-        {"-972000000", -972000000},
-        {"+15", 15},
-        {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN},
-        {"2147483648", -1},   // overflow
-        {"-2147483649", -1},
-        {"-9223372036854775808", -1},
-        {"18446744073709551615", -1},
-        {"$1F", 31},
-        {"0x1f", 31},
-        {"$FFFFFFFF", -1},
-        {"$100000000", -1},  // more than 32 bits
-        {"12a", -1},
-        {"1.5", -1},
-        {"", -1},
-        {"-", -1},
-        {"$", -1},
+        { "0", 0 },
+        { "-972000000", -972000000 },
+        { "+15", 15 },
+        { "2147483647", 2147483647 },
+        { "-2147483648", INT32_MIN },
+        { "2147483648", -1 }, // overflow
+        { "-2147483649", -1 },
+        { "-9223372036854775808", -1 },
+        { "18446744073709551615", -1 },
+        { "$1F", 31 },
+        { "0x1f", 31 },
+        { "$FFFFFFFF", -1 },
+        { "$100000000", -1 }, // more than 32 bits
+        { "12a", -1 },
+        { "1.5", -1 },
+        { "", -1 },
+        { "-", -1 },
+        { "$", -1 },
     };
     for (const Case& c : cases) {
         const TIniFile ini = TIniFile::FromText(std::string("[A]\nN=") + c.value + "\n");
@@ -116,8 +116,8 @@ TEST(IniFile, EveryByteOfAValueSurvivesExceptLineBreaksAndZero)
 TEST(IniFile, WritesNewSectionsAtTheEndAndReplacesInPlace)
 {
     TIniFile ini = TIniFile::FromText("; kept\r\n[Y0]\r\nM=1\r\n\r\n[Y1]\r\nM=2\r\n");
-    ini.WriteInteger("y0", "n", -5);    // new key: after the section's last key
-    ini.WriteString("Y1", "m", "20");   // existing key: same line, its spelling kept
+    ini.WriteInteger("y0", "n", -5); // new key: after the section's last key
+    ini.WriteString("Y1", "m", "20"); // existing key: same line, its spelling kept
     ini.WriteString("Y2", "M", "3");
     EXPECT_EQ(ini.Text(), "; kept\r\n[Y0]\r\nM=1\r\nn=-5\r\n\r\n[Y1]\r\nM=20\r\n[Y2]\r\nM=3\r\n");
 }
@@ -161,11 +161,17 @@ TEST(IniFile, RefusesWhatWouldBreakTheLines)
 {
     TIniFile ini = TIniFile::FromText("");
     const std::pair<const char*, const char*> names[] = {
-        {"", "K"}, {"A]", "K"}, {"A\nB", "K"}, {"A", ""}, {"A", "K=1"}, {"A", "[K"}, {"A", "K\r"},
+        { "", "K" },
+        { "A]", "K" },
+        { "A\nB", "K" },
+        { "A", "" },
+        { "A", "K=1" },
+        { "A", "[K" },
+        { "A", "K\r" },
     };
     for (const auto& [section, key] : names)
         EXPECT_THROW(ini.WriteString(section, key, "v"), EGlobeException) << section << " / " << key;
-    for (const std::string& value : {std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3)})
+    for (const std::string& value : { std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3) })
         EXPECT_THROW(ini.WriteString("A", "K", value), EGlobeException);
     EXPECT_EQ(ini.Text(), "");
 }

@@ -1,6 +1,6 @@
-#include "platform/GlobeException.h"
 #include "platform/SaveFile.h"
 #include "../common/KilledWrite.h"
+#include "platform/GlobeException.h"
 
 #include <QDir>
 #include <QFile>

@@ -263,8 +263,8 @@ TEST_F(DbTableTest, TwoTablesOnOneFileSeeEachOthersRecordsAndABusyFileIsReported
     // Opening fails the same way, and lets go of its connection cleanly.
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous
-        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     TDbTable third;
     third.SetTableName(Path("T.DB"));
     EXPECT_THROW(third.Open(), EDbTableError);

@@ -1,7 +1,7 @@
 #include "SurveyTableFixture.h"
 
-#include "survey/SurveyExport.h"
 #include "common/TimeZoneScope.h"
+#include "survey/SurveyExport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -188,19 +188,24 @@ TEST_F(SurveyExportTest, DamagedValuesLeaveTheirRecordOutWithALine)
         const char* line; // after the table's name
     } cases[] = {
         { "UPDATE Tabela SET Lon='abc' WHERE Refer='000001'",
-            ", registro 1 (Refer \"000001\"), campo Lon: \"abc\" não é um número inteiro; o registro ficou de fora." },
+            ", registro 1 (Refer \"000001\"), campo Lon: \"abc\" não é um número inteiro; o registro ficou "
+            "de fora." },
         { "UPDATE Tabela SET Lon=1000000000000 WHERE Refer='000001'",
-            ", registro 1 (Refer \"000001\"), campo Lon: 1000000000000 não está entre -972000000 e 972000000; "
+            ", registro 1 (Refer \"000001\"), campo Lon: 1000000000000 não está entre -972000000 e "
+            "972000000; "
             "o registro ficou de fora." },
         { "UPDATE Tabela SET Lat=-486000001 WHERE Refer='000002'",
             ", registro 2 (Refer \"000002\"), campo Lat: -486000001 não está entre -486000000 e 486000000; "
             "o registro ficou de fora." },
         { "UPDATE Tabela SET Hora='ontem' WHERE Refer='000002'",
-            ", registro 2 (Refer \"000002\"), campo Hora: \"ontem\" não é uma data e hora; o registro ficou de fora." },
+            ", registro 2 (Refer \"000002\"), campo Hora: \"ontem\" não é uma data e hora; o registro ficou "
+            "de fora." },
         { "UPDATE Tabela SET PK=9e999 WHERE Refer='000001'",
-            ", registro 1 (Refer \"000001\"), campo PK: inf não é um número finito; o registro ficou de fora." },
+            ", registro 1 (Refer \"000001\"), campo PK: inf não é um número finito; o registro ficou de "
+            "fora." },
         { "UPDATE Tabela SET Odom='doze' WHERE Refer='000002'",
-            ", registro 2 (Refer \"000002\"), campo Odom: \"doze\" não é um número; o registro ficou de fora." },
+            ", registro 2 (Refer \"000002\"), campo Odom: \"doze\" não é um número; o registro ficou de "
+            "fora." },
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -219,7 +224,8 @@ TEST_F(SurveyExportTest, DamagedValuesLeaveTheirRecordOutWithALine)
     RunSql(TrackTablePath(table), "UPDATE Tabela SET Lat='x' WHERE rowid=2");
     EXPECT_EQ(ExportSurvey(table, Path("t.gpx"), {}),
         QStringList { "Tabela " + TrackTablePath(table)
-            + ", registro 2 (Refer \"000001\"), campo Lat: \"x\" não é um número inteiro; o registro ficou de fora." });
+            + ", registro 2 (Refer \"000001\"), campo Lat: \"x\" não é um número inteiro; o registro ficou "
+              "de fora." });
     EXPECT_EQ(Contents(Path("t.gpx")).count("<trkpt "), 2);
 }
 
@@ -246,8 +252,8 @@ TEST_F(SurveyExportTest, ADamagedFileIsNotExported)
         ExportSurvey(Path("BR101.DB"), Path("old.csv"), {});
         FAIL() << "a damaged table was exported";
     } catch (const EDbTableError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
-            "A tabela " + Path("BR101.DB") + " está danificada e pode ter perdido registros (verificação do SQLite: "))
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("A tabela " + Path("BR101.DB")
+            + " está danificada e pode ter perdido registros (verificação do SQLite: "))
             << e.what();
     }
     EXPECT_EQ(Contents(Path("old.csv")), "antes\n");

@@ -1,8 +1,8 @@
 // Drawing services of the globe in geographic coordinates, day and night
 // shading, and the pictures of the paint pipeline written for a look
 // (the temporary folder's brumex-globe/).
-#include "common/TestPictures.h"
 #include "WorldOutline.h"
+#include "common/TestPictures.h"
 #include "geo/DevicePoints.h"
 #include "geo/GeoMath.h"
 #include "geo/GlobeProjection.h"

@@ -6,8 +6,8 @@
 
 #include "formats/GlobeLYRReader.h"
 #include "formats/GlobeLYRWriter.h"
-#include "geo/GeoDataObject.h"
 #include "geo/GXml.h"
+#include "geo/GeoDataObject.h"
 #include "geo/GeoMath.h"
 #include "geo/GlobeProjection.h"
 #include "view/Colors.h"
@@ -419,7 +419,8 @@ void PaintedScene(TGlobe4& g)
         painter->drawEllipse(QPoint(60, 60), 15, 15);
     };
     g.OnPaint = [](TGlobe4* sender) {
-        sender->RenderLine(MakeGeoPoint(-120 * GU_DEGREE, -60 * GU_DEGREE), MakeGeoPoint(120 * GU_DEGREE, 60 * GU_DEGREE), 8);
+        sender->RenderLine(MakeGeoPoint(-120 * GU_DEGREE, -60 * GU_DEGREE),
+            MakeGeoPoint(120 * GU_DEGREE, 60 * GU_DEGREE), 8);
     };
 }
 

@@ -11,10 +11,10 @@
 #include "view/Colors.h"
 #include "view/Globe4.h"
 #include "view/GlobeCanvas.h"
-#include "view/GlobeUtils.h"
 #include "view/GlobeLayer.h"
 #include "view/GlobeLayerStore.h"
 #include "view/GlobeObjectSource.h"
+#include "view/GlobeUtils.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -27,8 +27,8 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 

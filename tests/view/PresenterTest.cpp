@@ -384,8 +384,8 @@ TEST(PointPresenter, HitTestAroundCentresAtTheIntegerLimits)
     TestGlobe globe(360, 180);
     TPointPresenter p(&globe, 0);
     p.SetPointSize(10);
-    const std::pair<int32_t, int32_t> centres[]
-        = { { 0, -2060974472 }, { INT32_MIN, INT32_MIN }, { INT32_MAX, INT32_MAX }, { INT32_MIN, INT32_MAX } };
+    const std::pair<int32_t, int32_t> centres[] = { { 0, -2060974472 }, { INT32_MIN, INT32_MIN },
+        { INT32_MAX, INT32_MAX }, { INT32_MIN, INT32_MAX } };
     for (const auto& [longitude, lat] : centres) {
         SCOPED_TRACE(std::to_string(longitude) + "," + std::to_string(lat));
         TGeoDataObject o(nullptr);

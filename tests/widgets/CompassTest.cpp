@@ -1,5 +1,5 @@
-#include "common/TestPictures.h"
 #include "widgets/Compass.h"
+#include "common/TestPictures.h"
 
 #include <QDir>
 #include <QFontInfo>
