@@ -117,12 +117,7 @@ bool TGdalVectorSource::Open()
             ? std::string()
             : FromGdalText(m_layer->GetLayerDefn()->GetFieldDefn(m_titleField)->GetNameRef());
         Name = GdalSourceName(name, FromGdalText(m_layer->GetName()), m_layerCount);
-        LoadMetaData();
-        if (!m_metaDataLoaded) {
-            ScanFeatures();
-            if (LayeredGlobe().SaveMetaDataLocation() != TSaveMetaDataLocation::smdDiscard)
-                SaveMetaData();
-        }
+        LoadOrScan([this] { ScanFeatures(); });
     } catch (...) {
         Release();
         throw;

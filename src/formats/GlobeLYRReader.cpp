@@ -274,6 +274,7 @@ void TGlobeLYRStreamReader::SaveMetaData()
         writer.WriteShortInt(static_cast<int8_t>(entry.classNumber));
         writer.WriteInteger(entry.position);
     }
+    ObjectDetails().Write(writer, Count());
     WriteMetaDataFile(metaName, writer.Bytes());
 }
 
@@ -328,6 +329,7 @@ void TGlobeLYRStreamReader::ReadMetaData(TBoundedReader& bytes)
             bytes.Fail("position " + std::to_string(position) + " lies outside the layer file");
         m_index.push_back({ classNumber, position });
     }
+    ObjectDetails().Read(bytes, Count());
 }
 
 // --- TGlobeLYRReader ------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The layer file (.LYR) reader: an object source over the file's bytes that
 // indexes the objects once and reads each object on demand from its recorded
-// offset. A metadata file (".md") keeps the object summaries and the index so
-// that the next opening reads no object record.
+// offset. A metadata file (".md") keeps the object summaries, the index and
+// the simplified versions of the chains, so that the next opening reads no
+// object record and simplifies no chain.
 //
 //   version (Word), extent (MER, ignored), presenter groups, object groups
 //   (count, class name, records), end marker 0

@@ -1,7 +1,8 @@
-// What the shapefile and MIF readers share: one index entry per object
+// What the shapefile, MIF and GDAL readers share: one index entry per object
 // (where its record lies), kept in step when objects are removed or moved,
 // and a metadata file that starts with a magic word and the source's own
-// data, followed by what the reader adds.
+// data, followed by what the reader adds and the simplified versions of the
+// objects' chains.
 #pragma once
 
 #include "formats/GlobeLYRReader.h"
@@ -15,6 +16,7 @@
 #include "view/LayeredGlobe.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +61,7 @@ public:
         writer.WriteWord(METADATA_MAGIC);
         WriteSourceData(writer);
         WriteReaderMetaData(writer);
+        ObjectDetails().Write(writer, Count());
         WriteMetaDataFile(metaName, writer.Bytes());
     }
 
@@ -76,16 +79,23 @@ public:
 
 protected:
     // Takes the objects and the index from a current metadata file, else
-    // scans the data file's bytes for them and keeps them in a new one.
-    void LoadOrMapFile(std::span<const uint8_t> bytes, const std::string& name)
+    // finds them with `scan` and keeps them in a new one.
+    void LoadOrScan(const std::function<void()>& scan)
     {
         LoadMetaData();
         if (m_metaDataLoaded)
             return;
-        TBoundedReader stream(bytes, name);
-        MapFile(stream);
+        scan();
         if (LayeredGlobe().SaveMetaDataLocation() != TSaveMetaDataLocation::smdDiscard)
             SaveMetaData();
+    }
+    // LoadOrScan, the scan mapping the data file's bytes.
+    void LoadOrMapFile(std::span<const uint8_t> bytes, const std::string& name)
+    {
+        LoadOrScan([&] {
+            TBoundedReader stream(bytes, name);
+            MapFile(stream);
+        });
     }
 
     // Every object is read from the file again when next used (its title
@@ -117,6 +127,7 @@ private:
         TGlobeStreamReader reader(bytes);
         ReadSourceData(reader);
         ReadReaderMetaData(bytes);
+        ObjectDetails().Read(bytes, Count());
     }
 };
 

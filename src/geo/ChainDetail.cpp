@@ -3,6 +3,7 @@
 #include "geo/GeoMath.h"
 #include "geo/GlobeUnits.h"
 #include "geo/PointStore.h"
+#include "platform/VarInt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,17 @@ std::vector<int32_t> Simplify(
     return kept;
 }
 
+// The Error of the level simplified with tolerance step `step` (0 finest):
+// one GlobeUnit for the rounding of the arithmetic, and the tolerances of
+// this step and of every step below it.
+int64_t LevelError(int step)
+{
+    int64_t error = 1;
+    for (int k = 0; k <= step; ++k)
+        error += TChainDetail::FINEST_TOLERANCE << (2 * k);
+    return error;
+}
+
 } // namespace
 
 std::unique_ptr<const TChainDetail> TChainDetail::Build(const TPointStore& chain)
@@ -116,21 +128,73 @@ std::unique_ptr<const TChainDetail> TChainDetail::Build(const TPointStore& chain
     for (int i = 0; i < count; ++i)
         from[static_cast<size_t>(i)] = i;
     auto detail = std::make_unique<TChainDetail>();
-    // One GlobeUnit for the rounding of the arithmetic.
-    int64_t error = 1;
     size_t below = from.size();
     for (int k = 0; k < LEVELS; ++k) {
         const int64_t tolerance = FINEST_TOLERANCE << (2 * k);
         from = Simplify(points, from, static_cast<double>(tolerance));
-        error += tolerance;
         if (2 * from.size() <= below) {
-            detail->m_levels.push_back({ error, from });
+            detail->m_levels.push_back({ LevelError(k), from });
             below = from.size();
         }
     }
     if (detail->m_levels.empty())
         return nullptr;
     std::reverse(detail->m_levels.begin(), detail->m_levels.end());
+    return detail;
+}
+
+void TChainDetail::Write(const TChainDetail* detail, int pointCount, std::vector<uint8_t>& bytes)
+{
+    AppendVarUInt(bytes, static_cast<uint32_t>(pointCount));
+    AppendVarUInt(bytes, detail ? static_cast<uint32_t>(detail->m_levels.size()) : 0);
+    if (!detail)
+        return;
+    for (const TDetailLevel& level : detail->m_levels) {
+        int step = 0;
+        while (step < LEVELS - 1 && LevelError(step) != level.Error)
+            ++step;
+        bytes.push_back(static_cast<uint8_t>(step));
+        AppendVarUInt(bytes, static_cast<uint32_t>(level.Kept.size()));
+        for (size_t j = 1; j < level.Kept.size(); ++j)
+            AppendVarUInt(bytes, static_cast<uint32_t>(level.Kept[j] - level.Kept[j - 1]));
+    }
+}
+
+std::unique_ptr<const TChainDetail> TChainDetail::Read(TBoundedReader& bytes, int& pointCount)
+{
+    const uint32_t count = ReadVarUInt(bytes, "the point count of a chain");
+    const uint32_t levels = ReadVarUInt(bytes, "the level count of a chain");
+    if (count > INT32_MAX || levels > LEVELS || (levels > 0 && count < SIMPLIFIED_FROM))
+        bytes.Fail("a chain of " + std::to_string(count) + " points cannot have " + std::to_string(levels)
+            + " simplified versions");
+    pointCount = static_cast<int>(count);
+    if (levels == 0)
+        return nullptr;
+    auto detail = std::make_unique<TChainDetail>();
+    int coarserStep = LEVELS;
+    uint32_t coarserKept = 1;
+    for (uint32_t l = 0; l < levels; ++l) {
+        const int step = bytes.ReadUInt8("the tolerance step of a level");
+        const uint32_t kept = ReadVarUInt(bytes, "the kept point count of a level");
+        // Coarsest first: each level finer and holding at least twice the
+        // points of the one before it, yet at most half those of the chain.
+        if (step >= coarserStep || kept < 2 * coarserKept || kept > count / 2)
+            bytes.Fail("level " + std::to_string(l) + " does not refine the one before it");
+        TDetailLevel& level = detail->m_levels.emplace_back(TDetailLevel { LevelError(step), {} });
+        level.Kept.resize(kept);
+        int64_t index = 0;
+        for (uint32_t j = 1; j < kept; ++j) {
+            const uint32_t gap = ReadVarUInt(bytes, "a kept point");
+            index += gap;
+            if (gap == 0 || index >= count)
+                bytes.Fail("kept point " + std::to_string(index) + " is not after the one before it");
+            level.Kept[j] = static_cast<int32_t>(index);
+        }
+        if (index != count - 1)
+            bytes.Fail("a level does not end at the last point of its chain");
+        coarserStep = step;
+        coarserKept = kept;
+    }
     return detail;
 }
 

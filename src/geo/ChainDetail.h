@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+class TBoundedReader;
 class TPointStore;
 
 struct TDetailLevel {
@@ -39,6 +40,15 @@ public:
     // together index at most as many points as the chain holds. Null when
     // no level would be kept.
     static std::unique_ptr<const TChainDetail> Build(const TPointStore& chain);
+
+    // The levels of a chain of pointCount points (detail null: none) as
+    // bytes appended to `bytes`: the point count and the level count, then
+    // per level its tolerance step and its kept indices as gaps, all
+    // variable-length.
+    static void Write(const TChainDetail* detail, int pointCount, std::vector<uint8_t>& bytes);
+    // Reads what Write wrote; `pointCount` receives the chain's point count.
+    // Fails `bytes` on anything that Build could not have made.
+    static std::unique_ptr<const TChainDetail> Read(TBoundedReader& bytes, int& pointCount);
 
     // Coarsest first.
     const std::vector<TDetailLevel>& Levels() const { return m_levels; }

@@ -86,6 +86,13 @@ public:
     // The simplified versions of the chain (null when it has none), built
     // on first use and kept until the next edit.
     const TChainDetail* Detail();
+    // Gives the chain versions kept from an earlier Detail (null: none), so
+    // that Detail need not build them.
+    void SetDetail(std::shared_ptr<const TChainDetail> detail)
+    {
+        m_detail = std::move(detail);
+        m_detailKnown = true;
+    }
 
     TMER GetMER() const;
     // GetMER, kept until the next edit: drawing asks for it in every frame.

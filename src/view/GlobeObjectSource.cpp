@@ -146,6 +146,7 @@ void TGlobeObjectSource::SetCount(int n)
     if (n >= Capacity())
         SetCapacity(n + 255);
     m_count = n;
+    m_details.SetCount(n);
 }
 
 void TGlobeObjectSource::SetCapacity(int n)
@@ -155,6 +156,7 @@ void TGlobeObjectSource::SetCapacity(int n)
         Dispose(std::move(m_entries[i]));
     m_entries.SetLength(n);
     m_count = std::min(m_count, n);
+    m_details.SetCount(m_count);
 }
 
 void TGlobeObjectSource::Dispose(std::unique_ptr<TGlobeObjectData> entry)
@@ -226,6 +228,11 @@ void TGlobeObjectSource::LoadIntoEntry(int index, TGlobeObjectData& record)
     m_loading = false;
     if (!loaded)
         throw EGlobeException("TGlobeReader returned nil object");
+    // Before the cache counts the object: its chains' versions are part of
+    // it. They are built now only when a metadata file will keep them; else
+    // drawing builds those it needs.
+    m_details.Give(
+        index, *loaded, !NoCache && m_globe.SaveMetaDataLocation() != TSaveMetaDataLocation::smdDiscard);
     if (!isNew) {
         // A summary record's or a discarded object's rectangle stays valid.
         loaded->State = record.State;
@@ -361,6 +368,7 @@ void TGlobeObjectSource::RemoveObject(TGlobeObject& object)
     m_entries.Delete(index);
     m_entries.SetLength(Capacity() + 1);
     --m_count;
+    m_details.Erase(index);
     Renumber(index);
     object.ObjectIndex = -1;
     m_modified = true;
@@ -377,6 +385,7 @@ void TGlobeObjectSource::MoveObject(int from, int to)
     if (from < 0 || to < 0 || from >= m_count || to >= m_count)
         return;
     m_entries.Move(from, to);
+    m_details.Move(from, to);
     Renumber(0);
     NotifyLayers(onObjectChanged, nullptr);
     m_modified = true;

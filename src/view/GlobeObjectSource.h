@@ -16,6 +16,7 @@
 #include "geo/DynArray.h"
 #include "geo/GlobeObject.h"
 #include "view/GlobePresenterStore.h"
+#include "view/ObjectDetails.h"
 
 #include <cstdint>
 #include <memory>
@@ -133,6 +134,9 @@ public:
 protected:
     // Count := 0 and the presenters from the data dropped.
     void ClearObjects();
+    // The simplified versions of the loaded objects' chains, which the
+    // metadata file keeps.
+    TObjectDetails& ObjectDetails() { return m_details; }
 
 private:
     void CheckIndex(int index, const char* operation) const;
@@ -152,6 +156,7 @@ private:
     TDynArray<std::unique_ptr<TGlobeObjectData>> m_entries;
     std::vector<TGlobeLayer*> m_layers;
     std::unique_ptr<TGlobePresenterStore> m_presenters;
+    TObjectDetails m_details;
 };
 
 // A source that reads its objects from a file.

@@ -291,11 +291,16 @@ TEST_F(LayerFileTest, DamagedMetaDataIsDeletedAndTheFileScanned)
     };
     Bytes badMagic = meta;
     badMagic[0] = 0x04;
+    // The index ends before the simplified versions: their layout word,
+    // the object count and per object its one chain of 4 points, no level.
+    const size_t versions = 2 + 4 + 3 * 3;
     Bytes badPosition = meta;
-    badPosition[badPosition.size() - 2] = 0x7F;
+    badPosition[badPosition.size() - versions - 2] = 0x7F;
     const Case cases[] = {
         { "bad magic", badMagic },
         { "truncated", Bytes(meta.begin(), meta.end() - 3) },
+        { "the layout from before the simplified versions",
+            Bytes(meta.begin(), meta.end() - static_cast<std::ptrdiff_t>(versions)) },
         { "position outside the file", badPosition },
     };
     for (const Case& c : cases) {
@@ -465,14 +470,19 @@ TEST_F(LayerFileTest, MetaDataLayout)
     LayerTestGlobe g;
     OpenReader(g, name);
     const Bytes meta = ReadFile(name + ".md");
-    ASSERT_EQ(meta.size(), 2u + 4 + 4 + 2 * 21 + 4 + 15 + 4 + 2 * 5);
+    const size_t versions = 2u + 4 + 4 + 2 * 21 + 4 + 15 + 4 + 2 * 5;
+    ASSERT_EQ(meta.size(), versions + 2 + 4 + 2 * 3);
     EXPECT_EQ(Bytes(meta.begin(), meta.begin() + 10), (Bytes { 0x03, 0x01, 0, 0, 0, 0, 2, 0, 0, 0 }));
     EXPECT_EQ(meta[30], 'T');
     EXPECT_EQ(meta[51], 'F');
     EXPECT_EQ(Bytes(meta.begin() + 52, meta.begin() + 57), (Bytes { 1, 0, 0, 0, 14 }));
     const size_t index = 52 + 4 + 15;
-    EXPECT_EQ(Bytes(meta.begin() + static_cast<std::ptrdiff_t>(index), meta.end() - 5),
+    const auto end = meta.begin() + static_cast<std::ptrdiff_t>(versions);
+    EXPECT_EQ(Bytes(meta.begin() + static_cast<std::ptrdiff_t>(index), end - 5),
         (Bytes { 2, 0, 0, 0, 0, 37, 0, 0, 0 }));
-    EXPECT_EQ(meta[meta.size() - 5], 0);
-    EXPECT_GT(meta[meta.size() - 4], 37);
+    EXPECT_EQ(*(end - 5), 0);
+    EXPECT_GT(*(end - 4), 37);
+    // The simplified versions: layout 1, two objects of one chain of 4
+    // points each, too short for any.
+    EXPECT_EQ(Bytes(end, meta.end()), (Bytes { 1, 0, 2, 0, 0, 0, 1, 4, 0, 1, 4, 0 }));
 }

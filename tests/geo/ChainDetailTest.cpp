@@ -2,6 +2,9 @@
 #include "geo/GeoMath.h"
 #include "geo/GlobeUnits.h"
 #include "geo/PointStore.h"
+#include "platform/BoundedReader.h"
+#include "platform/GlobeException.h"
+#include "platform/VarInt.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +151,104 @@ TEST(ChainDetail, AnEditForgetsTheLevels)
     // The peak is far from every straight version: each level keeps it.
     for (const TDetailLevel& level : after->Levels())
         EXPECT_TRUE(std::ranges::find(level.Kept, 500) != level.Kept.end());
+}
+
+namespace {
+
+void ExpectSameLevels(const TChainDetail* read, const TChainDetail* built)
+{
+    ASSERT_EQ(read != nullptr, built != nullptr);
+    if (!built)
+        return;
+    ASSERT_EQ(read->Levels().size(), built->Levels().size());
+    for (size_t l = 0; l < built->Levels().size(); ++l) {
+        EXPECT_EQ(read->Levels()[l].Error, built->Levels()[l].Error);
+        EXPECT_EQ(read->Levels()[l].Kept, built->Levels()[l].Kept);
+    }
+}
+
+// The bytes of a chain's levels: its point count, then per level its
+// tolerance step and kept indices.
+std::vector<uint8_t> LevelBytes(
+    uint32_t count, const std::vector<std::pair<int, std::vector<uint32_t>>>& levels)
+{
+    std::vector<uint8_t> bytes;
+    AppendVarUInt(bytes, count);
+    AppendVarUInt(bytes, static_cast<uint32_t>(levels.size()));
+    for (const auto& [step, kept] : levels) {
+        bytes.push_back(static_cast<uint8_t>(step));
+        AppendVarUInt(bytes, static_cast<uint32_t>(kept.size()));
+        for (size_t j = 1; j < kept.size(); ++j)
+            AppendVarUInt(bytes, kept[j] - kept[j - 1]);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(ChainDetail, WrittenLevelsReadBackAsBuilt)
+{
+    const TPointStore chains[] = {
+        // Long gaps between kept points take more than one byte.
+        Chain(20000, [](int i) { return DegreesToGeoPoint(i * 0.001L, 0.0001L * (i % 3)); }),
+        Chain(5000,
+            [](int i) {
+                const long double a = 2 * PI_L * i / 5000, r = 10 + 0.3L * std::sin(40 * a);
+                return DegreesToGeoPoint(30 + r * std::cos(a), -20 + r * std::sin(a));
+            }),
+        Chain(TChainDetail::SIMPLIFIED_FROM - 1, [](int i) { return DegreesToGeoPoint(i, 0); }),
+    };
+    for (const TPointStore& chain : chains) {
+        SCOPED_TRACE(chain.Count());
+        const auto built = TChainDetail::Build(chain);
+        std::vector<uint8_t> bytes;
+        TChainDetail::Write(built.get(), chain.Count(), bytes);
+        TBoundedReader reader(bytes, "levels");
+        int count = 0;
+        const auto read = TChainDetail::Read(reader, count);
+        EXPECT_EQ(count, chain.Count());
+        EXPECT_TRUE(reader.AtEnd());
+        ExpectSameLevels(read.get(), built.get());
+    }
+}
+
+TEST(ChainDetail, LevelsBuildCouldNotHaveMadeFailToRead)
+{
+    const std::vector<uint32_t> coarse { 0, 50, 99 }, fine { 0, 10, 20, 50, 70, 99 };
+    std::vector<uint8_t> cut = LevelBytes(100, { { 3, coarse }, { 1, fine } });
+    cut.pop_back();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        { "cut short", cut },
+        { "more levels than built",
+            LevelBytes(100, { { 4, coarse }, { 3, fine }, { 2, {} }, { 1, {} }, { 0, {} }, { 0, {} } }) },
+        { "levels on a short chain", LevelBytes(TChainDetail::SIMPLIFIED_FROM - 1, { { 0, { 0, 30 } } }) },
+        { "a step beyond the coarsest", LevelBytes(100, { { TChainDetail::LEVELS, coarse } }) },
+        { "finer before coarser", LevelBytes(100, { { 1, coarse }, { 3, fine } }) },
+        { "fewer than twice the coarser's points",
+            LevelBytes(100, { { 3, coarse }, { 1, { 0, 20, 50, 99 } } }) },
+        { "more than half the chain's points",
+            LevelBytes(10 + 30,
+                { { 0,
+                    { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 39 } } }) },
+        { "a point kept twice", LevelBytes(100, { { 0, { 0, 50, 50, 99 } } }) },
+        { "not ending at the last point", LevelBytes(100, { { 0, { 0, 50, 98 } } }) },
+        { "beyond the last point", LevelBytes(100, { { 0, { 0, 50, 100 } } }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBoundedReader reader(c.bytes, "levels");
+        int count = 0;
+        EXPECT_THROW(TChainDetail::Read(reader, count), EGlobeException);
+    }
+    const std::vector<uint8_t> good = LevelBytes(100, { { 3, coarse }, { 1, fine } });
+    TBoundedReader reader(good, "levels");
+    int count = 0;
+    const auto read = TChainDetail::Read(reader, count);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Levels()[0].Kept, (std::vector<int32_t> { 0, 50, 99 }));
+    EXPECT_GT(read->Levels()[0].Error, read->Levels()[1].Error);
 }
