@@ -13,6 +13,7 @@
 // chart benchmarks alone (--benchmark_filter=GeoTiff) to read theirs.
 #include "BenchData.h"
 #include "LayerTestGlobe.h"
+#include "ProcessTiming.h"
 #include "formats/GdalRasterChart.h"
 #include "formats/GdalVectorSource.h"
 #include "geo/GlobeProjection.h"
@@ -35,26 +36,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int WIDTH = 1024, HEIGHT = 768;
-
-double CpuSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double PeakRssMb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 bool Run(const std::string& command)
 {
@@ -145,13 +130,12 @@ void RunOpenings(benchmark::State& state, TSaveMetaDataLocation location)
 {
     if (!HaveGeoPackage(state))
         return;
-    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    const bench::TCpuClock clock;
     int objects = 0;
     for (auto _ : state)
         objects = OpenGeoPackage(location);
     state.counters["objects"] = objects;
-    state.counters["cpu_s_per_open"]
-        = (CpuSeconds(RUSAGE_SELF) - cpuBefore) / static_cast<double>(state.iterations());
+    state.counters["cpu_s_per_open"] = clock.PerIteration(state);
 }
 
 void BM_GeoPackageOpenWithoutMetaData(benchmark::State& state)
@@ -173,13 +157,8 @@ void BM_GeoPackageOgr2ogrMemory(benchmark::State& state)
 {
     if (!HaveGeoPackage(state))
         return;
-    const std::string command = "ogr2ogr -f Memory memory '" + Files().GeoPackage() + "' > /dev/null";
-    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
-    for (auto _ : state)
-        if (!Run(command))
-            state.SkipWithError("ogr2ogr failed");
-    state.counters["cpu_s_per_open"]
-        = (CpuSeconds(RUSAGE_CHILDREN) - cpuBefore) / static_cast<double>(state.iterations());
+    bench::TimeCommand(
+        state, "ogr2ogr -f Memory memory '" + Files().GeoPackage() + "' > /dev/null", "ogr2ogr failed");
 }
 BENCHMARK(BM_GeoPackageOgr2ogrMemory)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -224,7 +203,13 @@ public:
             / std::max(1, std::abs(east.point.X - west.point.X)));
         m_globe.CenterOn(mer.Left + WIDTH / 2 * m_chart->GlobeUnitsPerXPixel(), mer.Bottom + mer.Height / 2);
     }
-    TGlobe4& Globe() { return m_globe; }
+    // Moves the view `step` globe units to the east (west when negative) and draws it.
+    void PanEast(int32_t step)
+    {
+        const TGeoPoint centre = m_globe.Projection().XYToGeo(WIDTH / 2, HEIGHT / 2).point;
+        m_globe.CenterOn(centre.Long + step, centre.Lat);
+        Draw();
+    }
     TGdalChartObject& Chart() { return *m_chart; }
 
 private:
@@ -246,11 +231,11 @@ void RunFirstDraws(benchmark::State& state, bool tilesOnDisk)
     double cpu = 0;
     int warped = 0;
     for (auto _ : state) {
-        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+        const bench::TCpuClock clock;
         TChartView view;
         view.Load();
         view.Draw();
-        cpu += CpuSeconds(RUSAGE_SELF) - cpuBefore;
+        cpu += clock.Seconds();
         warped = view.Chart().Pyramid()->TilesWarped();
         state.PauseTiming();
         if (!tilesOnDisk)
@@ -259,7 +244,7 @@ void RunFirstDraws(benchmark::State& state, bool tilesOnDisk)
     }
     state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
     state.counters["tiles_warped"] = warped;
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
 }
 
 void BM_GeoTiffChartFirstDraw(benchmark::State& state)
@@ -284,16 +269,13 @@ void BM_GeoTiffChartPan(benchmark::State& state)
     // A tenth of the view to the east each time, back and forth.
     const int32_t step = DegToGU(0.1);
     int direction = 1;
-    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    const bench::TCpuClock clock;
     for (auto _ : state) {
-        const TGeoPoint centre = view.Globe().Projection().XYToGeo(WIDTH / 2, HEIGHT / 2).point;
-        view.Globe().CenterOn(centre.Long + direction * step, centre.Lat);
+        view.PanEast(direction * step);
         direction = -direction;
-        view.Draw();
     }
-    state.counters["cpu_ms"]
-        = (CpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / static_cast<double>(state.iterations());
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["cpu_ms"] = clock.PerIteration(state) * 1000;
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
 }
 BENCHMARK(BM_GeoTiffChartPan)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -309,16 +291,13 @@ void BM_GeoTiffChartPanAtFullResolution(benchmark::State& state)
     view.Draw();
     const int warpedBefore = view.Chart().Pyramid()->TilesWarped();
     const int32_t step = WIDTH / 4 * view.Chart().GlobeUnitsPerXPixel();
-    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
-    for (auto _ : state) {
-        const TGeoPoint centre = view.Globe().Projection().XYToGeo(WIDTH / 2, HEIGHT / 2).point;
-        view.Globe().CenterOn(centre.Long + step, centre.Lat);
-        view.Draw();
-    }
+    const bench::TCpuClock clock;
+    for (auto _ : state)
+        view.PanEast(step);
     const double pans = static_cast<double>(state.iterations());
-    state.counters["cpu_ms"] = (CpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / pans;
+    state.counters["cpu_ms"] = clock.PerIteration(state) * 1000;
     state.counters["tiles_warped_per_pan"] = (view.Chart().Pyramid()->TilesWarped() - warpedBefore) / pans;
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_rss_mb"] = bench::PeakRssMb();
 }
 BENCHMARK(BM_GeoTiffChartPanAtFullResolution)->UseRealTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // Decoding speed of the NMEA receiver in sentences per second, beside gpsd's
 // gpsdecode (Debian gpsd-clients) on the same log in the same run.
+#include "ProcessTiming.h"
 #include "gps/GPS.h"
 #include "gps/GpsEventJson.h"
 
@@ -9,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -38,16 +38,6 @@ void feedInPortChunks(TGPS& gps, const std::string& log)
         gps.ProcessBytes(std::string_view(log).substr(at, 64));
 }
 
-// CPU seconds of this process or of its finished children: the machine may
-// be shared, and wall time then says little.
-double cpuSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void countSentences(benchmark::State& state, std::int64_t sentences, double cpuSecondsUsed)
 {
     state.SetItemsProcessed(sentences);
@@ -64,11 +54,10 @@ void checkLog(benchmark::State& state)
 // The log through the receiver, as often as the benchmark wants.
 void decodeRepeatedly(benchmark::State& state, TGPS& gps)
 {
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    const bench::TCpuClock clock;
     for (auto _ : state)
         feedInPortChunks(gps, telitLog());
-    countSentences(
-        state, state.iterations() * sentenceCount(telitLog()), cpuSeconds(RUSAGE_SELF) - cpuBefore);
+    countSentences(state, state.iterations() * sentenceCount(telitLog()), clock.Seconds());
 }
 
 void BM_ReceiverEvents(benchmark::State& state)
@@ -124,12 +113,11 @@ void BM_Gpsdecode(benchmark::State& state)
         file.write(telitLog().data(), static_cast<qint64>(telitLog().size()));
     file.close();
     const std::string command = "gpsdecode < '" + path.toStdString() + "' > /dev/null";
-    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const bench::TCpuClock children(RUSAGE_CHILDREN);
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("gpsdecode failed");
-    countSentences(state, state.iterations() * kRepeats * sentenceCount(telitLog()),
-        cpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
+    countSentences(state, state.iterations() * kRepeats * sentenceCount(telitLog()), children.Seconds());
 }
 BENCHMARK(BM_Gpsdecode)->UseRealTime()->MinTime(3)->Unit(benchmark::kMillisecond);
 

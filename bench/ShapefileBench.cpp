@@ -7,6 +7,7 @@
 // vertices in 250 polygons), checked before use (BenchData.h).
 #include "BenchData.h"
 #include "LayerTestGlobe.h"
+#include "ProcessTiming.h"
 #include "formats/GlobeSHPReader.h"
 #include "view/GlobeLayer.h"
 
@@ -17,19 +18,8 @@
 
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
-
-// CPU seconds of this process or of its finished children: the machine may
-// be shared, and wall time then says little.
-double CpuSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The shapefile with its index, table and projection (GDAL wants them) copied into a folder of their own, so
 // the metadata file can be written beside them.
@@ -79,13 +69,12 @@ void RunOpenings(benchmark::State& state, TSaveMetaDataLocation location)
         state.SkipWithError(Copied().Why());
         return;
     }
-    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    const bench::TCpuClock clock;
     int objects = 0;
     for (auto _ : state)
         objects = OpenAndIndex(location);
     state.counters["objects"] = objects;
-    state.counters["cpu_s_per_open"]
-        = (CpuSeconds(RUSAGE_SELF) - cpuBefore) / static_cast<double>(state.iterations());
+    state.counters["cpu_s_per_open"] = clock.PerIteration(state);
 }
 
 void BM_OpenWithoutMetaData(benchmark::State& state)
@@ -110,13 +99,8 @@ void BM_Ogr2ogrMemory(benchmark::State& state)
         state.SkipWithError(Copied().Exists() ? "needs ogr2ogr (Debian package gdal-bin)" : Copied().Why());
         return;
     }
-    const std::string command = "ogr2ogr -f Memory memory '" + Copied().Name() + "' > /dev/null";
-    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("ogr2ogr failed");
-    state.counters["cpu_s_per_open"]
-        = (CpuSeconds(RUSAGE_CHILDREN) - cpuBefore) / static_cast<double>(state.iterations());
+    bench::TimeCommand(
+        state, "ogr2ogr -f Memory memory '" + Copied().Name() + "' > /dev/null", "ogr2ogr failed");
 }
 BENCHMARK(BM_Ogr2ogrMemory)->UseRealTime()->MinTime(5)->Unit(benchmark::kMillisecond);
 
@@ -128,13 +112,8 @@ void BM_ToolInfoWholeProcess(benchmark::State& state)
         state.SkipWithError(Copied().Why());
         return;
     }
-    const std::string command = "'" BRUMEX_TOOL "' info '" + Copied().Name() + "' > /dev/null";
-    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("brumex-tool info failed");
-    state.counters["cpu_s_per_open"]
-        = (CpuSeconds(RUSAGE_CHILDREN) - cpuBefore) / static_cast<double>(state.iterations());
+    bench::TimeCommand(
+        state, "'" BRUMEX_TOOL "' info '" + Copied().Name() + "' > /dev/null", "brumex-tool info failed");
 }
 BENCHMARK(BM_ToolInfoWholeProcess)->UseRealTime()->MinTime(5)->Unit(benchmark::kMillisecond);
 

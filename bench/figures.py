@@ -99,15 +99,20 @@ def figure(value, unit):
     return f"{text} {unit}"
 
 
+def summary(values, unit):
+    """The median of the runs, as a number and as text, and the spread's text."""
+    median = statistics.median(values)
+    return median, figure(median, unit), f"{figure(min(values), unit)} – {figure(max(values), unit)}"
+
+
 def row(work, values, unit, target, meets):
     found = [v for v in values if v is not None]
     if not found:
         return f"| {work} | not measured in these runs | | {target} | |"
-    median = statistics.median(found)
-    spread = f"{figure(min(found), unit)} – {figure(max(found), unit)}"
+    median, median_text, spread = summary(found, unit)
     verdict = "" if meets is None else ("meets" if meets(median) else "**misses**")
     runs_text = f" ({len(found)} runs)" if len(found) != runs else ""
-    return f"| {work} | {figure(median, unit)}{runs_text} | {spread} | {target} | {verdict} |"
+    return f"| {work} | {median_text}{runs_text} | {spread} | {target} | {verdict} |"
 
 
 print(f"| work | median of {runs} runs | spread | target | |")
@@ -122,6 +127,5 @@ names = sorted({name for medians in per_run for name in medians})
 for name in names:
     entries = [medians[name] for medians in per_run if name in medians]
     unit = entries[0]["time_unit"]
-    values = [e["cpu_time"] for e in entries]
-    print(f"| `{name}` | {figure(statistics.median(values), unit)} | "
-          f"{figure(min(values), unit)} – {figure(max(values), unit)} |")
+    _, median_text, spread = summary([e["cpu_time"] for e in entries], unit)
+    print(f"| `{name}` | {median_text} | {spread} |")

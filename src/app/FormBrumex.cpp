@@ -677,7 +677,8 @@ void TFormBrumex::CreateTabSheetGPS()
 {
     TabSheetGPS = Named(new QWidget, "TabSheetGPS");
     Bussola = Named(new TCompass(TabSheetGPS), "Bussola");
-    Bussola->setFixedSize(210, 210);
+    // A little wider than high, for the labels on the card's sides.
+    Bussola->setFixedSize(222, 210);
     UseMainWindowLook(*Bussola);
 
     SwGPS = Named(new QCheckBox(QStringLiteral("Conectar GPS"), TabSheetGPS), "SwGPS");

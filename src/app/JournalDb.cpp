@@ -6,10 +6,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-TJournalDb::TJournalDb(QString path, QString what, QString createSql)
+TJournalDb::TJournalDb(QString path, QString what, const QString& table, const QString& moreColumns)
     : m_path(std::move(path))
     , m_what(std::move(what))
-    , m_createSql(std::move(createSql))
+    , m_createSql(
+          QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Seq INTEGER PRIMARY KEY, Lon INTEGER NOT NULL, "
+                         "Lat INTEGER NOT NULL, %2)")
+              .arg(table, moreColumns))
 {
     static int counter = 0;
     m_connection = QStringLiteral("brumex-journal-%1").arg(++counter);
@@ -82,6 +85,15 @@ QSqlQuery TJournalDb::Exec(const QString& sql, const QVariantList& values)
     if (!query.exec())
         Fail(query.lastError().text());
     return query;
+}
+
+void TJournalDb::ReadRows(const QString& sql, const std::function<void(const QSqlQuery&)>& row)
+{
+    if (!Exists())
+        return;
+    QSqlQuery query = Exec(sql);
+    while (query.next())
+        row(query);
 }
 
 void TJournalDb::Transaction(const std::function<void()>& work)

@@ -19,9 +19,10 @@ public:
 
 class TJournalDb {
 public:
-    // `what` names the journal in messages ("diário da trilha"); createSql
-    // makes its table when the file is new.
-    TJournalDb(QString path, QString what, QString createSql);
+    // `what` names the journal in messages ("diário da trilha"). Its one
+    // table, made when the file is new, holds positions in the order they
+    // came (Seq, Lon and Lat in GlobeUnits) followed by `moreColumns`.
+    TJournalDb(QString path, QString what, const QString& table, const QString& moreColumns);
     ~TJournalDb();
     TJournalDb(const TJournalDb&) = delete;
     TJournalDb& operator=(const TJournalDb&) = delete;
@@ -32,6 +33,9 @@ public:
     // Runs one statement with its values bound in order; a failure raises
     // EJournalError naming the file and the reason.
     QSqlQuery Exec(const QString& sql, const QVariantList& values = {});
+    // Calls `row` for each row the query `sql` answers; none while the file
+    // does not exist, so that reading never creates it.
+    void ReadRows(const QString& sql, const std::function<void(const QSqlQuery&)>& row);
     // The statements of `work` as one transaction: all of them or none.
     void Transaction(const std::function<void()>& work);
 

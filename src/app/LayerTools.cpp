@@ -711,21 +711,33 @@ void TLayerTools::ImageLataLixoVDragDrop(const QObject* source)
         ShowBin(false);
         return;
     }
+    const std::vector<TGlobeObject*> objects = ObjectsToThrow(*layer, *object);
     // A slip of the hand must not cost an object.
-    const int count = 1;
-    if (QMessageBox::question(
-            &m_form, QStringLiteral("Brumex"), QStringLiteral("Excluir %1 objetos?").arg(count))
+    if (QMessageBox::question(&m_form, QStringLiteral("Brumex"),
+            QStringLiteral("Excluir %1 objetos?").arg(static_cast<int>(objects.size())))
         != QMessageBox::Yes) {
         ShowBin(false);
         return;
     }
     Vars.EditedObject = nullptr;
     m_form.ClearObjectEditor();
-    // Every reference to the object is let go while it is destroyed.
-    m_bin.Throw(*object, *layer);
+    // Every reference to the objects is let go while they are destroyed.
+    m_bin.Throw(objects, *layer);
     ShowLayerChange(*layer);
     m_binFull = true;
     ShowBin(false);
+}
+
+std::vector<TGlobeObject*> TLayerTools::ObjectsToThrow(TGlobeLayer& layer, TGlobeObject& dragged)
+{
+    if (!dragged.Selected())
+        return { &dragged };
+    std::vector<TGlobeObject*> objects;
+    TGlobeObjectSource& source = layer.ObjectSource();
+    for (int i = 0; i < source.Count(); ++i)
+        if (source.GetObjectState(i).contains(TGlobeObjectState::osSelected))
+            objects.push_back(&source.GetObject(i));
+    return objects;
 }
 
 bool TLayerTools::RestoreFromBin()

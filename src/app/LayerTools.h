@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QFileDialog;
 class QPainter;
@@ -67,7 +68,9 @@ public:
     bool GridLayersDragOver(const QObject* source, const QPoint& at) const;
     void GridLayersDragDrop(const QObject* source, const QPoint& at);
     bool ImageLataLixoVDragOver(const QObject* source);
-    // Asks "Excluir N objetos?" first; the objects go to the waste bin.
+    // Asks "Excluir N objetos?" first; the objects go to the waste bin: the
+    // dragged one, with every other selected object of its layer when it is
+    // selected itself.
     void ImageLataLixoVDragDrop(const QObject* source);
     // Ctrl+Z with nothing of the edited object to undo: the object thrown
     // last comes back to its layer. False when the bin is empty.
@@ -141,6 +144,8 @@ private:
     void MoveLayer(int step);
     // The object at the current row of GridObjetos; null when there is none.
     TGlobeObject* CurrentObject() const;
+    // What a drop of `dragged` on the waste bin destroys, in layer order.
+    static std::vector<TGlobeObject*> ObjectsToThrow(TGlobeLayer& layer, TGlobeObject& dragged);
 
     void GridObjetosMouseDown(const QPoint& at);
     void DragMove(const QPoint& globalAt);

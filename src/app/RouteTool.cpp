@@ -10,6 +10,7 @@
 #include "app/RouteFile.h"
 #include "app/RouteGuidance.h"
 #include "app/Vars.h"
+#include "app/WaypointTool.h"
 #include "geo/GeoDataObject.h"
 #include "geo/GlobeUnits.h"
 #include "platform/Cp1252.h"
@@ -266,18 +267,9 @@ void TRouteTool::EndGuidance(const QString& why)
 QString TRouteTool::PointName(int index, const TGeoPoint& point) const
 {
     QString name = QStringLiteral("Ponto %1").arg(index);
-    TGlobeLayer* layer = WaypointLayer();
-    if (!layer)
-        return name;
-    TGlobeObjectSource& source = layer->ObjectSource();
-    for (int i = 0; i < source.Count(); ++i) {
-        TGlobeObject& object = source.GetObject(i);
-        if (&object == Vars.RouteObject)
-            continue;
-        const TGeoPoint at = object.GetCentroid();
-        if (at.Long == point.Long && at.Lat == point.Lat)
-            name = fromCp1252(object.Title);
-    }
+    for (const TWaypointRecord& waypoint : m_form.WaypointTool->Waypoints())
+        if (waypoint.Long == point.Long && waypoint.Lat == point.Lat)
+            name = fromCp1252(waypoint.Title);
     return name;
 }
 

@@ -10,10 +10,6 @@
 
 namespace {
 
-const QString CreateSql = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS Trilha (Seq INTEGER PRIMARY KEY, Lon INTEGER NOT NULL, Lat INTEGER NOT NULL, "
-    "Hora TEXT)");
-
 double Degrees(std::int32_t globeUnits)
 {
     return globeUnits / static_cast<double>(GU_DEGREE);
@@ -22,7 +18,7 @@ double Degrees(std::int32_t globeUnits)
 } // namespace
 
 TTrackJournal::TTrackJournal(const QString& path)
-    : m_db(path, QStringLiteral("diário da trilha"), CreateSql)
+    : m_db(path, QStringLiteral("diário da trilha"), QStringLiteral("Trilha"), QStringLiteral("Hora TEXT"))
 {
 }
 
@@ -42,13 +38,12 @@ void TTrackJournal::Append(const TTrackPoint& point)
 std::vector<TTrackPoint> TTrackJournal::Points()
 {
     std::vector<TTrackPoint> points;
-    if (!m_db.Exists())
-        return points;
-    QSqlQuery query = m_db.Exec(QStringLiteral("SELECT Lon, Lat, Hora FROM Trilha ORDER BY Seq"));
-    while (query.next())
-        points.push_back({ query.value(0).toInt(), query.value(1).toInt(),
-            query.value(2).isNull() ? QDateTime()
-                                    : QDateTime::fromString(query.value(2).toString(), Qt::ISODateWithMs) });
+    m_db.ReadRows(
+        QStringLiteral("SELECT Lon, Lat, Hora FROM Trilha ORDER BY Seq"), [&](const QSqlQuery& row) {
+            points.push_back({ row.value(0).toInt(), row.value(1).toInt(),
+                row.value(2).isNull() ? QDateTime()
+                                      : QDateTime::fromString(row.value(2).toString(), Qt::ISODateWithMs) });
+        });
     return points;
 }
 

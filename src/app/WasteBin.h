@@ -1,6 +1,7 @@
-// What the waste bin took: each object dropped on it is freed like any other
-// (every reference to it let go), but a copy is kept so that Ctrl+Z brings
-// it back to its layer, at its place in the layer's objects.
+// What the waste bin took: the objects of each drop on it are freed like any
+// other (every reference to them let go), but copies are kept so that Ctrl+Z
+// brings the whole drop back to its layer, each object at its place in the
+// layer's objects.
 #pragma once
 
 #include <memory>
@@ -16,14 +17,15 @@ public:
     TWasteBin();
     ~TWasteBin();
 
-    // Frees the object of the layer, keeping a copy.
-    void Throw(TGlobeObject& object, TGlobeLayer& layer);
-    bool Empty() const { return m_items.empty(); }
-    // The object thrown last, back in its layer when the layer is still
-    // open; answers its layer, or null when nothing came back.
+    // Frees the objects of the layer, keeping copies: one drop.
+    void Throw(const std::vector<TGlobeObject*>& objects, TGlobeLayer& layer);
+    bool Empty() const { return m_drops.empty(); }
+    // The objects of the last drop, back in their layer when the layer is
+    // still open; answers the layer, or null when nothing came back.
     TGlobeLayer* RestoreLast(TGlobe4& globe);
 
 private:
     struct TItem;
-    std::vector<TItem> m_items;
+    struct TDrop;
+    std::vector<TDrop> m_drops;
 };

@@ -4,16 +4,9 @@
 
 #include <QByteArray>
 
-namespace {
-
-const QString CreateSql
-    = QStringLiteral("CREATE TABLE IF NOT EXISTS Waypoints (Seq INTEGER PRIMARY KEY, "
-                     "Lon INTEGER NOT NULL, Lat INTEGER NOT NULL, Titulo BLOB, Icone INTEGER)");
-
-} // namespace
-
 TWaypointJournal::TWaypointJournal(const QString& path)
-    : m_db(path, QStringLiteral("diário dos waypoints"), CreateSql)
+    : m_db(path, QStringLiteral("diário dos waypoints"), QStringLiteral("Waypoints"),
+        QStringLiteral("Titulo BLOB, Icone INTEGER"))
 {
 }
 
@@ -38,11 +31,10 @@ void TWaypointJournal::Keep(const std::vector<TWaypointRecord>& waypoints)
 std::vector<TWaypointRecord> TWaypointJournal::Kept()
 {
     std::vector<TWaypointRecord> waypoints;
-    if (!m_db.Exists())
-        return waypoints;
-    QSqlQuery query = m_db.Exec(QStringLiteral("SELECT Lon, Lat, Titulo, Icone FROM Waypoints ORDER BY Seq"));
-    while (query.next())
-        waypoints.push_back({ query.value(0).toInt(), query.value(1).toInt(),
-            query.value(2).toByteArray().toStdString(), query.value(3).toInt() });
+    m_db.ReadRows(QStringLiteral("SELECT Lon, Lat, Titulo, Icone FROM Waypoints ORDER BY Seq"),
+        [&](const QSqlQuery& row) {
+            waypoints.push_back({ row.value(0).toInt(), row.value(1).toInt(),
+                row.value(2).toByteArray().toStdString(), row.value(3).toInt() });
+        });
     return waypoints;
 }

@@ -64,8 +64,10 @@ public:
     // the last saved or loaded file (cheap when nothing changed).
     void JournalChanges();
 
-private:
+    // The waypoints of "LayWaypt" in layer order, without the route line.
     std::vector<TWaypointRecord> Waypoints() const;
+
+private:
     void AddWaypoints(TGlobeLayer& layer, const std::vector<TWaypointRecord>& waypoints);
     // The waypoints now on the globe are those of a file.
     void MatchFile();

@@ -132,7 +132,9 @@ QFrame* TFormRastr::CreatePanelEsq()
     EdHoraGPS = Readout("EdHoraGPS", PanelEsq);
     Bussola = Named(new TCompass(PanelEsq), "Bussola");
     UseSurveyWindowLook(*Bussola);
-    Bussola->setFixedSize(120, 120);
+    // Wider than high: the card takes its size from the height, and the
+    // labels that the card's turn brings to its sides keep room there.
+    Bussola->setFixedSize(140, 120);
     top->addWidget(SwGPS, 0, 0);
     top->addWidget(EdLon, 1, 0);
     top->addWidget(EdLat, 2, 0);

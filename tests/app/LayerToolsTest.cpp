@@ -114,6 +114,13 @@ protected:
                 colours.insert(image.pixel(x, y) & 0xFFFFFF);
         return colours;
     }
+    static std::vector<std::string> Titles(TGlobeLayer& layer)
+    {
+        std::vector<std::string> titles;
+        for (int i = 0; i < layer.ObjectSource().Count(); ++i)
+            titles.push_back(layer.ObjectSource().GetObject(i).Title);
+        return titles;
+    }
     bool BinShows(const QLabel* picture) const
     {
         return form->ImageLataLixoV->pixmap().toImage() == picture->pixmap().toImage();
@@ -632,6 +639,40 @@ TEST_F(LayerToolsTest, WasteBinDestroysTheObjectAndStaysFull)
     // Nothing more in the bin: a second Ctrl+Z changes nothing.
     QTest::keyClick(form->GridObjetos, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(rios.ObjectSource().Count(), 3);
+}
+
+// A selected object dropped on the bin takes the other selected objects of
+// its layer with it, and the question counts them; an object not selected
+// goes alone. One Ctrl+Z brings the whole drop back, each at its place.
+TEST_F(LayerToolsTest, WasteBinTakesTheSelectionOfTheDroppedObject)
+{
+    const struct {
+        std::vector<int> selected;
+        int dragged;
+        QString question;
+        std::vector<std::string> left;
+    } cases[] = {
+        { { 1, 2, 4 }, 2, "Brumex|Excluir 3 objetos?", { "Q0", "Q3" } },
+        { { 1, 4 }, 2, "Brumex|Excluir 1 objetos?", { "Q0", "Q1", "Q3", "Q4" } },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        TGlobeLayer& layer = Open(WriteSquaresLayer(folder + QStringLiteral("/q%1.lyr").arg(++n), 5));
+        ChooseLayer(layer);
+        for (int i : c.selected)
+            layer.ObjectSource().GetObject(i).SetSelected(true);
+        Answer(QMessageBox::Yes);
+        DragObjectRow(c.dragged, form->ImageLataLixoV, form->ImageLataLixoV->rect().center());
+        EXPECT_EQ(Asked().value(n - 1), c.question);
+        EXPECT_EQ(Titles(layer), c.left);
+        EXPECT_EQ(form->LabQtObj->text(), QStringLiteral("%1 Objetos").arg(c.left.size()));
+
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form->GridObjetos, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Titles(layer), (std::vector<std::string> { "Q0", "Q1", "Q2", "Q3", "Q4" }));
+    }
 }
 
 // The references the tools keep to one object, each left pointing at the

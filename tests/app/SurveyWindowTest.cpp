@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -233,6 +234,32 @@ TEST_F(SurveyWindowTest, ReadoutsShowTheReportAsItCame)
     EXPECT_EQ(Survey.CurrentPK, before); // the first report has nothing to measure from
     EXPECT_EQ(Vars.MovingMarker->GetCentroid(), (TGeoPoint { DegToGU(-40), DegToGU(-20), 0 }));
     EXPECT_EQ(survey->Bussola->MkColor(), QColor(Qt::white));
+}
+
+// The labels of both windows' compasses stay whole at the windows' default
+// sizes, whatever the heading turns towards the edges.
+TEST_F(SurveyWindowTest, CompassLabelsStayInsideTheCompassAtEveryHeading)
+{
+    Open("");
+    for (TCompass* compass : { survey->Bussola, form->Bussola }) {
+        SCOPED_TRACE(compass->window()->objectName().toStdString());
+        for (int heading = 0; heading < 360; ++heading) {
+            compass->SetHeading(heading);
+            for (const TCompassLabel& label : compass->Labels()) {
+                QFont font = compass->font();
+                font.setPointSize(label.PointSize);
+                font.setBold(label.Cardinal);
+                const QFontMetrics metrics(font);
+                const QRect ink = metrics.tightBoundingRect(label.Text.trimmed())
+                                      .translated(label.TopLeft + QPoint(0, metrics.ascent()));
+                EXPECT_TRUE(compass->rect().contains(ink))
+                    << label.Text.toStdString() << " at heading " << heading << " spans x " << ink.left()
+                    << ".." << ink.right() << ", y " << ink.top() << ".." << ink.bottom() << " of "
+                    << compass->width() << " x " << compass->height();
+            }
+        }
+    }
+    SaveTestPicture(*survey, "survey-window");
 }
 
 TEST_F(SurveyWindowTest, InversoLowersThePostWhileTheOdometersGrow)

@@ -1,4 +1,5 @@
 #include "geo/GXml.h"
+#include "common/FailureOf.h"
 #include "platform/GlobeException.h"
 
 #include <QDir>
@@ -114,14 +115,8 @@ TEST(GXml, MessagesQuoteAnExcerptOfTheValue)
         { [&] { e.FloatAttr("F", 0); },
             "'" + huge.substr(0, 100) + "...' is not a valid floating point value (attribute F)" },
     };
-    for (const auto& r : rows) {
-        try {
-            r.read();
-            ADD_FAILURE() << "no exception";
-        } catch (const EGlobeException& error) {
-            EXPECT_EQ(error.what(), r.message);
-        }
-    }
+    for (const auto& r : rows)
+        EXPECT_EQ(FailureOf(r.read), r.message);
     EXPECT_EQ(Excerpt("short"), "short");
     EXPECT_EQ(Excerpt(std::string(100, 'a')), std::string(100, 'a'));
 }
@@ -261,12 +256,8 @@ TEST(GXml, NestingBeyondTheCapIsRefused)
         ++depth;
     EXPECT_EQ(depth, GXML_MAX_DEPTH);
     EXPECT_FALSE(doc.AsText().empty());
-    try {
-        doc.Parse(text + "<a><b/>");
-        ADD_FAILURE() << "no exception";
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "The document nests elements deeper than 1000 levels");
-    }
+    EXPECT_EQ(FailureOf([&] { doc.Parse(text + "<a><b/>"); }),
+        "The document nests elements deeper than 1000 levels");
     EXPECT_TRUE(doc.Root().Entries().empty());
 
     QTemporaryDir dir;

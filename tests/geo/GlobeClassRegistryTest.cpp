@@ -1,4 +1,5 @@
 #include "geo/GlobeClassRegistry.h"
+#include "common/FailureOf.h"
 #include "geo/GXml.h"
 #include "geo/GlobeRoot.h"
 
@@ -54,40 +55,21 @@ TEST(GlobeClassRegistry, CreatesRegisteredClassesByNameIgnoringCase)
 TEST(GlobeClassRegistry, UnknownNamesAndOtherFamiliesAreRefused)
 {
     RegisterGlobeClass<TShape, TSquare, int>("TSquare");
-    try {
-        CreateGlobeClass<TShape, int>("TCircle", 1);
-        FAIL();
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "Class TCircle not found");
-    }
+    EXPECT_EQ(FailureOf([] { CreateGlobeClass<TShape, int>("TCircle", 1); }), "Class TCircle not found");
     EXPECT_EQ((FindGlobeClass<TOther>("TSquare")), nullptr);
     EXPECT_EQ((FindGlobeClass<TShape>("TSquare")), nullptr); // other arguments: another family
-    try {
-        CreateGlobeClass<TOther>("TSquare");
-        FAIL();
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "Class TSquare is not a TOther");
-    }
+    EXPECT_EQ(FailureOf([] { CreateGlobeClass<TOther>("TSquare"); }), "Class TSquare is not a TOther");
     // A hostile name is quoted in part only.
     const std::string huge(1 << 20, 'T');
-    try {
-        CreateGlobeClass<TShape, int>(huge, 1);
-        FAIL();
-    } catch (const EGlobeException& e) {
-        EXPECT_EQ(e.what(), "Class " + huge.substr(0, 100) + "... not found");
-    }
+    EXPECT_EQ(FailureOf([&] { CreateGlobeClass<TShape, int>(huge, 1); }),
+        "Class " + huge.substr(0, 100) + "... not found");
 }
 
 TEST(GlobeRoot, AssignRefusesUnrelatedClasses)
 {
     TShape a(1);
     TSquare b(2);
-    try {
-        a.Assign(b);
-        FAIL();
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "Cannot assign a TSquare to a TShape");
-    }
+    EXPECT_EQ(FailureOf([&] { a.Assign(b); }), "Cannot assign a TSquare to a TShape");
 }
 
 TEST(GlobeRoot, EnvironmentFileHoldsTheObjectUnderItsClassName)

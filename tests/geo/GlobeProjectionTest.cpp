@@ -1,4 +1,5 @@
 #include "FakeGlobe.h"
+#include "common/FailureOf.h"
 
 #include "geo/GXml.h"
 #include "geo/GlobeClassRegistry.h"
@@ -208,19 +209,10 @@ TEST(GlobeProjection, ProjectionClassByName)
     const TCustomProjectionModel* model = &p.ProjectionModel();
     p.SetProjectionClass("tsphericalprj"); // same class in other letter case: nothing
     EXPECT_EQ(&p.ProjectionModel(), model);
-    try {
-        p.SetProjectionClass("TFooPrj");
-        FAIL();
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "Class TFooPrj not found");
-    }
+    EXPECT_EQ(FailureOf([&] { p.SetProjectionClass("TFooPrj"); }), "Class TFooPrj not found");
     RegisterGlobeClass<TGlobeRoot, NotAModel, TGlobeProjection&>("TNotAModel");
-    try {
-        p.SetProjectionClass("TNotAModel");
-        FAIL();
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "Class TNotAModel does not inherit from TProjectionModel");
-    }
+    EXPECT_EQ(FailureOf([&] { p.SetProjectionClass("TNotAModel"); }),
+        "Class TNotAModel does not inherit from TProjectionModel");
     EXPECT_EQ(&p.ProjectionModel(), model);
     for (const char* name : { "TMercatorPrj", "TTestCartesianPrj", "TCartesianPrj", "TSphericalPrj" }) {
         p.SetProjectionClass(name);

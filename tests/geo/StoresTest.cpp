@@ -1,3 +1,4 @@
+#include "common/FailureOf.h"
 #include "geo/ChainStore.h"
 #include "geo/DevicePoints.h"
 #include "geo/DynArray.h"
@@ -56,18 +57,8 @@ TEST(DynArray, CountsZeroFillAndEdits)
 TEST(DynArray, NullHoldersRaiseInvalidParameter)
 {
     std::unique_ptr<TDynArray<int>> none;
-    try {
-        DynArraySetLength(none, 3);
-        FAIL();
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "DynArraySetLength: Invalid Parameter");
-    }
-    try {
-        DynArrayMove(none, 0, 1);
-        FAIL();
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "DynArrayMove: Invalid Parameter");
-    }
+    EXPECT_EQ(FailureOf([&] { DynArraySetLength(none, 3); }), "DynArraySetLength: Invalid Parameter");
+    EXPECT_EQ(FailureOf([&] { DynArrayMove(none, 0, 1); }), "DynArrayMove: Invalid Parameter");
     EXPECT_EQ(DynArrayClone<int>(nullptr), nullptr);
     auto a = DynArrayCreate<int>(2);
     (*a)[1] = 5;

@@ -1,4 +1,5 @@
 #include "geo/TextureData.h"
+#include "common/FailureOf.h"
 #include "geo/GlobeTypes.h"
 #include "platform/GlobeException.h"
 
@@ -46,12 +47,8 @@ std::vector<uint8_t> Bitmap(int width, int height, int bitCount = 8, uint32_t si
 
 void ExpectTextureMessage(TTextureData& t, std::vector<uint8_t> bytes)
 {
-    try {
-        t.LoadFromBytes(std::move(bytes));
-        ADD_FAILURE() << "no exception";
-    } catch (const EGlobeException& e) {
-        EXPECT_STREQ(e.what(), "Globe texture must be a 256 color RGB encoded bitmap");
-    }
+    EXPECT_EQ(FailureOf([&] { t.LoadFromBytes(std::move(bytes)); }),
+        "Globe texture must be a 256 color RGB encoded bitmap");
     EXPECT_FALSE(t.HasImage());
 }
 
@@ -151,12 +148,8 @@ TEST(TextureData, LoadFromFileStreamAndAssign)
     ASSERT_TRUE(h.resize(qint64 { 300 } << 20));
     h.close();
     t.LoadFromFile(path.toStdString());
-    try {
-        t.LoadFromFile(huge.toStdString());
-        ADD_FAILURE() << "no exception";
-    } catch (const EGlobeException& e) {
-        EXPECT_EQ(e.what(), "Bitmap file too large: " + huge.toStdString());
-    }
+    EXPECT_EQ(FailureOf([&] { t.LoadFromFile(huge.toStdString()); }),
+        "Bitmap file too large: " + huge.toStdString());
     EXPECT_FALSE(t.HasImage());
 
     std::istringstream stream(std::string(bytes.begin(), bytes.end()));

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "../common/KilledWrite.h"
+#include "common/FailureOf.h"
 #include "platform/GlobeException.h"
 
 #include <QDir>
@@ -206,12 +207,8 @@ TEST(IniFile, FailedSaveIsReported)
     QTemporaryDir dir;
     TIniFile ini = TIniFile::Create(dir.filePath("missing/w.Wpt").toStdString());
     ini.WriteInteger("Q0", "T", 2);
-    try {
-        ini.UpdateFile();
-        ADD_FAILURE() << "no error";
-    } catch (const EGlobeException& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot write " + ini.FileName() + ": No such file or directory");
-    }
+    EXPECT_EQ(FailureOf([&] { ini.UpdateFile(); }),
+        "Cannot write " + ini.FileName() + ": No such file or directory");
 }
 
 TEST(IniFile, SaveKilledDuringTheWriteLeavesThePreviousFile)

@@ -1,5 +1,6 @@
 #include "platform/SaveFile.h"
 #include "../common/KilledWrite.h"
+#include "common/FailureOf.h"
 #include "platform/GlobeException.h"
 
 #include <QDir>
@@ -56,12 +57,8 @@ TEST(SaveFile, FailureKeepsTheOldFile)
 {
     QTemporaryDir dir;
     const std::string missing = dir.filePath("nowhere/mapa.env").toStdString();
-    try {
-        SaveFileAtomically(missing, Bytes("new"));
-        ADD_FAILURE() << "no exception";
-    } catch (const EGlobeException& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot write " + missing + ": No such file or directory");
-    }
+    EXPECT_EQ(FailureOf([&] { SaveFileAtomically(missing, Bytes("new")); }),
+        "Cannot write " + missing + ": No such file or directory");
 
     const QString name = dir.filePath("mapa.env");
     Write(name, "old");
@@ -71,12 +68,8 @@ TEST(SaveFile, FailureKeepsTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string message;
-    try {
-        SaveFileAtomically(name.toStdString(), Bytes(std::string(4096, 'x')));
-    } catch (const EGlobeException& e) {
-        message = e.what();
-    }
+    const std::string message
+        = FailureOf([&] { SaveFileAtomically(name.toStdString(), Bytes(std::string(4096, 'x'))); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(message, "Cannot write " + name.toStdString() + ": File too large");
