@@ -63,6 +63,17 @@ def at_most(limit):
 
 # (work, value of a run, unit, target text, target test)
 ROWS = [
+    ("coastline, full globe, repaint ÷ floor of rotated unit vectors",
+     ratio("Repaint/coast_shp_sphere", "Floor/coast_sphere_rotated"), "×", "≤ 0.25 ×", at_most(0.25)),
+    ("4 × coastline ÷ coastline, full globe, repaint",
+     ratio("Repaint/coast4_shp_sphere", "Repaint/coast_shp_sphere"), "×", "≤ 1.5 ×", at_most(1.5)),
+    ("world 1:50m as shipped, sphere, repaint ÷ floor of rotated unit vectors",
+     ratio("Repaint/world50m_sphere", "Floor/world50m_sphere_rotated"), "×", "≤ 1.0 ×", at_most(1.0)),
+    ("dragging the coastline in the window: CPU ms a frame",
+     lambda run: cpu(run, "Drag/coast_shp_sphere"), "ms", "≤ 16 ms", at_most(16.0)),
+    ("dragging the coastline in the window: frames a second (1000 ÷ CPU ms)",
+     lambda run: 1000 / cpu(run, "Drag/coast_shp_sphere") if cpu(run, "Drag/coast_shp_sphere") else None,
+     "frames/s", "≥ 60 frames/s", lambda v: v >= 60),
     ("world 1:50m as shipped, sphere, repaint ÷ floor",
      ratio("Repaint/world50m_sphere", "Floor/world50m_sphere"), "×", "≤ 1.0 ×", at_most(1.0)),
     ("Natural Earth 1:10m, sphere, repaint ÷ floor",

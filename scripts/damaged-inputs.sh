@@ -2,8 +2,12 @@
 # Damages the real files of the tests and seeds (emptied, zeroed, random
 # bytes, UTF-16, cut in half, bytes flipped) and hands each to every
 # brumex-tool command that reads its kind. No run may end in a sanitizer
-# report or a signal; garbage (empty, zeroed, random, UTF-16) must fail.
-#   scripts/damaged-inputs.sh [TOOL]      (default build/asan/tools/brumex-tool)
+# report or a signal, or outlast RUN_SECONDS (default 120); garbage (empty,
+# zeroed, random, UTF-16) must fail. The random bytes come from SEED (default
+# 31), so that a fault found is found again.
+#   [SEED=N] [RUN_SECONDS=N] scripts/damaged-inputs.sh [TOOL]
+#   (TOOL by default build/asan/tools/brumex-tool; the test suite runs it
+#   on the brumex-tool of its own build)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,6 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+seed=${SEED:-31}
+run_seconds=${RUN_SECONDS:-120}
 faults=0
 runs=0
 
@@ -22,7 +28,8 @@ damage() {
   case $kind in
     empty) : > "$to" ;;
     zeros) head -c "$size" /dev/zero > "$to" ;;
-    random) head -c "$size" /dev/urandom > "$to" ;;
+    random) python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(int(sys.argv[1])).randbytes(int(sys.argv[2])))' \
+      "$seed" "$size" > "$to" ;;
     utf16) iconv -f WINDOWS-1252 -t UTF-16 "$from" > "$to" ;;
     half) head -c $((size / 2)) "$from" > "$to" ;;
     flips) python3 - "$from" "$to" <<'PY'
@@ -48,7 +55,7 @@ check() {
   shift 2
   local rc
   runs=$((runs + 1))
-  (cd "$work/run" && timeout 120 "$tool" "$@" > "$work/out" 2> "$work/err")
+  (cd "$work/run" && timeout "$run_seconds" "$tool" "$@" > "$work/out" 2> "$work/err")
   rc=$?
   if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/err" || [ $rc -ge 124 ]; then
     echo "FAULT ($kind, status $rc): brumex-tool $*"

@@ -6,10 +6,12 @@
 #include "app/UpDown.h"
 #include "app/Vars.h"
 #include "geo/GeoDataObject.h"
+#include "geo/GlobeUnits.h"
 #include "platform/Cp1252.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,7 +26,9 @@
 
 namespace {
 
+// As designed; a column grows where the grid's font needs more room.
 constexpr std::array<int, 6> COLUMN_WIDTHS = { 35, 69, 67, 62, 55, 53 };
+constexpr QSize DESIGNED_SIZE(397, 302);
 const char* const HEADERS[] = { "Pto", "Lon", "Lat", "Dist", "Dir", "ETA" };
 constexpr int ROW_HEIGHT = 20;
 // The next point's row: 0xF0CAA6 as the platform writes colours ($00BBGGRR).
@@ -81,6 +85,47 @@ QString CellText(int point, int column)
     return {};
 }
 
+// The widest texts a column shows: a route of up to 9999 points, the far
+// corner of the globe in every coordinate format, half the way round it in
+// every unit system, any bearing and time of day.
+QStringList WidestTexts(int column)
+{
+    QStringList texts;
+    switch (column) {
+    case 0:
+        texts << QStringLiteral("9999");
+        break;
+    case 1:
+    case 2:
+        for (int format = 0; format < 3; ++format) {
+            const TCoordPatterns patterns = CoordPatterns(format);
+            texts << fromCp1252(column == 1 ? FormatCoord(-DegToGU(179.99999), patterns.Lon)
+                                            : FormatCoord(-DegToGU(89.99999), patterns.Lat));
+        }
+        break;
+    case 3:
+        for (int system = 0; system < 3; ++system)
+            texts << DistanceText(DegToGU(179.99999), system);
+        break;
+    case 4:
+        texts << QStringLiteral("360°");
+        break;
+    default:
+        texts << LongTimeText(23.9999 / 24);
+    }
+    return texts;
+}
+
+// The designed width, or the widest text with the 2 pixels drawn before it,
+// as many after it and the grid line.
+int ColumnWidth(int column, const QFontMetrics& metrics)
+{
+    int width = COLUMN_WIDTHS[static_cast<std::size_t>(column)];
+    for (const QString& text : WidestTexts(column))
+        width = std::max(width, metrics.horizontalAdvance(text) + 5);
+    return width;
+}
+
 } // namespace
 
 TFormRotas::TFormRotas(QWidget* parent)
@@ -89,7 +134,6 @@ TFormRotas::TFormRotas(QWidget* parent)
     setObjectName(QStringLiteral("FormRotas"));
     setWindowTitle(QStringLiteral("Rotas"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    resize(397, 302);
 
     GridWayPtsRota
         = Named(new QTableWidget(0, static_cast<int>(COLUMN_WIDTHS.size()), this), "GridWayPtsRota");
@@ -97,8 +141,12 @@ TFormRotas::TFormRotas(QWidget* parent)
     GridWayPtsRota->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
     GridWayPtsRota->horizontalHeader()->setFixedHeight(ROW_HEIGHT);
     GridWayPtsRota->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QFontMetrics metrics(GridWayPtsRota->font());
+    int widened = 0;
     for (int c = 0; c < static_cast<int>(COLUMN_WIDTHS.size()); ++c) {
-        GridWayPtsRota->setColumnWidth(c, COLUMN_WIDTHS[static_cast<std::size_t>(c)]);
+        const int width = ColumnWidth(c, metrics);
+        widened += width - COLUMN_WIDTHS[static_cast<std::size_t>(c)];
+        GridWayPtsRota->setColumnWidth(c, width);
         GridWayPtsRota->setHorizontalHeaderItem(c, new QTableWidgetItem(QLatin1String(HEADERS[c])));
     }
     GridWayPtsRota->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -149,6 +197,8 @@ TFormRotas::TFormRotas(QWidget* parent)
     layout->setSpacing(0);
     layout->addLayout(body, 1);
     layout->addWidget(StatusBar1);
+    // Every column in view as designed, however much they grew.
+    resize(DESIGNED_SIZE + QSize(widened, 0));
 }
 
 int TFormRotas::RowCount() const

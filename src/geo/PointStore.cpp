@@ -118,6 +118,15 @@ std::shared_ptr<const T3DPoints> TPointStore::Get3DPoints(bool cache)
     return points;
 }
 
+const TChainCap& TPointStore::CachedCap()
+{
+    // From the cached 3-D points when there are some; otherwise from points
+    // made for it alone, so that a store without the cache stays without.
+    if (!m_cap)
+        m_cap = TChainCap::Of(*Get3DPoints(m_cache3D != nullptr));
+    return *m_cap;
+}
+
 const TMER& TPointStore::CachedMER() const
 {
     if (!m_mer)

@@ -3,6 +3,7 @@
 // code while it projects them.
 #pragma once
 
+#include "geo/ChainCap.h"
 #include "geo/DynArray.h"
 #include "geo/GlobeRoot.h"
 #include "geo/GlobeTypes.h"
@@ -80,6 +81,7 @@ public:
         m_cache3D.reset();
         m_detail.reset();
         m_detailKnown = false;
+        m_cap.reset();
     }
     bool HasCached3DPoints() const { return m_cache3D != nullptr; }
 
@@ -93,6 +95,10 @@ public:
         m_detail = std::move(detail);
         m_detailKnown = true;
     }
+
+    // The cap holding the chain on the globe, kept until the next edit:
+    // drawing tests it in every frame.
+    const TChainCap& CachedCap();
 
     TMER GetMER() const;
     // GetMER, kept until the next edit: drawing asks for it in every frame.
@@ -126,6 +132,7 @@ private:
     std::shared_ptr<const TChainDetail> m_detail;
     bool m_detailKnown = false;
     mutable std::optional<TMER> m_mer;
+    std::optional<TChainCap> m_cap;
     uint8_t m_chainFlags = 0;
 };
 

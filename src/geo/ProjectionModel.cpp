@@ -96,6 +96,15 @@ int TCustomProjectionModel::ProjectChainDetail(
     return ProjectChain(points, startIndex, closed);
 }
 
+bool TCustomProjectionModel::ChainMayShow(TPointStore& chain, bool, int32_t)
+{
+    constexpr int TESTED_FROM = 64;
+    if (chain.Count() < TESTED_FROM)
+        return true;
+    TGlobeObjectStateSet state;
+    return MERVisibility(chain.CachedMER(), state);
+}
+
 bool TProjectionModel::ProjectLongLat(int32_t longitude, int32_t lat, int index)
 {
     return ProjectPoint(MakeGeoPoint(longitude, lat), index);

@@ -56,6 +56,11 @@ public:
     // Updates the clip and face bits of state; answers whether the rectangle
     // shows.
     virtual bool MERVisibility(const TMER& mer, TGlobeObjectStateSet& state) = 0;
+    // False when nothing of the chain would be drawn (margin pixels around
+    // the view count as in it); true when it may show. Here: a long chain is
+    // tested by its rectangle as objects are, a short one costs less to
+    // project than to test.
+    virtual bool ChainMayShow(TPointStore& chain, bool closed, int32_t margin);
     virtual void ProjectionChanged(int kind) = 0;
     virtual void PaintSurface() = 0;
     virtual void PaintGraticule() = 0;

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int RIM_POINTS = 90; // every 4 degrees
 
+// A cap counts as wholly on the side not drawn only this far into it (as a
+// cosine), well beyond the rounding of the tests' double arithmetic.
+constexpr double CAP_SIDE_MARGIN = 1e-9;
+// Relative: the integer 3-D points lie within a few units of the sphere.
+constexpr double CAP_SIZE_MARGIN = 1e-7;
+
 // Bound of the error of a rotated coordinate in double against the extended
 // one, per unit of the largest absolute row sum of the matrix: the dot
 // product's four roundings and the matrix's own on coordinates below 2^31,
@@ -69,27 +75,80 @@ int TSphericalPrj::ProjectChain(TPointStore& store, int startIndex, bool closed)
 int TSphericalPrj::ProjectChainDetail(
     TPointStore& store, std::span<const int32_t> kept, int startIndex, bool closed)
 {
+    // Without the 3-D point cache only the points projected are turned into
+    // 3-D points.
     const bool cache = Globe().GlobeOptions().contains(TGlobeOption::goCache3DPoints);
-    const auto points3D = store.Get3DPoints(cache);
-    const T3DPoints& points = *points3D;
-    const bool farSide = Projection().FarSidePass;
-    const auto wellInside = [&](const TPoint3D& v) {
-        const long double depth = Rotate(v).depth;
-        return farSide ? depth > 1 : depth < -1;
+    const auto points = cache || store.HasCached3DPoints() ? store.Get3DPoints(cache) : nullptr;
+    const auto pointAt = [&](int32_t k) {
+        if (points)
+            return (*points)[k];
+        const TGeoPoint p = store.Point(k);
+        return GeoTo3D(p.Long, p.Lat, p.Height);
     };
+    const double rimWindow = RimWindow();
     m_detailPoints.clear();
-    bool previousInside = false;
+    TKeptPoint previous;
     for (size_t j = 0; j < kept.size(); ++j) {
-        const TPoint3D& v = points[kept[j]];
-        const bool inside = wellInside(v);
-        if (j > 0 && !(inside && previousInside))
+        const TPoint3D v = pointAt(kept[j]);
+        const TKeptPoint current = Place(v);
+        if (j > 0 && !EndsSuffice(previous, current, closed, rimWindow))
             for (int32_t k = kept[j - 1] + 1; k < kept[j]; ++k)
-                m_detailPoints.push_back(points[k]);
+                m_detailPoints.push_back(pointAt(k));
         m_detailPoints.push_back(v);
-        previousInside = inside;
+        previous = current;
     }
     const int end = ProjectChainInDouble(m_detailPoints, startIndex, closed);
     return end >= 0 ? end : ProjectChainExtended(m_detailPoints, startIndex, closed);
+}
+
+TSphericalPrj::TKeptPoint TSphericalPrj::Place(const TPoint3D& v) const
+{
+    const Projected p = Rotate(v);
+    // Negative on the side being drawn.
+    const long double depth = Projection().FarSidePass ? -p.depth : p.depth;
+    return { static_cast<double>(p.x), static_cast<double>(p.y), depth<-1, depth> 1 };
+}
+
+double TSphericalPrj::RimWindow() const
+{
+    // The angle at the centre of a chord of the rim that lies half a pixel
+    // inside it at its middle.
+    const auto radius = static_cast<double>(m_radius);
+    return radius > 0.5 ? 2 * std::acos(1 - 0.5 / radius) : 0;
+}
+
+bool TSphericalPrj::EndsSuffice(const TKeptPoint& a, const TKeptPoint& b, bool closed, double rimWindow) const
+{
+    // The dropped points lie within half a pixel of the chord between the
+    // ends, so more than a pixel inside the side being drawn when both ends
+    // are, and more than half a pixel into the other side when both ends
+    // are: an open chain leaves them out with the ends.
+    if (a.inside && b.inside)
+        return true;
+    if (!a.behind || !b.behind)
+        return false;
+    if (!closed)
+        return true;
+    // A closed chain puts them onto the rim along their rays. Where the
+    // chord stays half a radius from the centre, a ray through a dropped
+    // point passes within an angle of 1/radius of a ray through the chord,
+    // so every dropped point lands on the arc of the rim between the ends'
+    // rim points widened by that angle each way. When that arc lies within
+    // half a pixel of its chord, the whole chain's rim points and the ends'
+    // straight line both stay between the arc and the chord.
+    const auto radius = static_cast<double>(m_radius);
+    if (DistanceFromCentre(a, b) < radius / 2)
+        return false;
+    const double turn = std::atan2(std::abs(a.x * b.y - a.y * b.x), a.x * b.x + a.y * b.y);
+    return turn + 2 / radius <= rimWindow;
+}
+
+double TSphericalPrj::DistanceFromCentre(const TKeptPoint& a, const TKeptPoint& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(-(a.x * dx + a.y * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + t * dx, a.y + t * dy);
 }
 
 long double TSphericalPrj::DetailScale() const
@@ -97,6 +156,45 @@ long double TSphericalPrj::DetailScale() const
     // Orthographic: the screen is the 3-D point turned and scaled, so a
     // point's distance from a chord shrinks or stays on the screen.
     return Projection().ScaleFactor();
+}
+
+bool TSphericalPrj::ChainMayShow(TPointStore& chain, bool closed, int32_t margin)
+{
+    if (chain.StoreHeight())
+        return TProjectionModel::ChainMayShow(chain, closed, margin);
+    const TChainCap& cap = chain.CachedCap();
+    if (!cap.Bounded() || !(m_radius > 0))
+        return TProjectionModel::ChainMayShow(chain, closed, margin);
+    const TGlobeProjection& projection = Projection();
+    const long double* f = m_forward.m;
+    // The unit direction into the side not drawn.
+    const double depthNorm = std::sqrt(double(f[6] * f[6] + f[7] * f[7] + f[8] * f[8]));
+    const double side = projection.FarSidePass ? -1 : 1;
+    const double cosAngle = side * double(f[6] * cap.X + f[7] * cap.Y + f[8] * cap.Z) / depthNorm;
+    const double sinAngle = std::sqrt(std::max(0.0, 1 - cosAngle * cosAngle));
+    // cos(angle + radius): how far into the side not drawn the cap's
+    // nearest point lies.
+    if (cosAngle * cap.CosRadius - sinAngle * cap.SinRadius > CAP_SIDE_MARGIN)
+        return false;
+    const auto radius = static_cast<double>(m_radius);
+    // Screen distance of any point from the centre's projection: the chord
+    // to the centre, turned and scaled, grows no longer.
+    const double spread = radius * std::sqrt(2 - 2 * cap.CosRadius) * (1 + CAP_SIZE_MARGIN);
+    // Closed chains put the points of the side not drawn onto the rim: out
+    // along their ray by at most the rim's distance from the deepest one.
+    const double deepest
+        = cosAngle >= cap.CosRadius ? 1 : cosAngle * cap.CosRadius + sinAngle * cap.SinRadius;
+    const double toRim
+        = closed && deepest > 0 ? radius * (1 - std::sqrt(std::max(0.0, 1 - deepest * deepest))) : 0;
+    if (closed && toRim == 0 && 2 * spread < 1)
+        return false;
+    const double reach = spread + toRim + std::max(margin, 0) + 2;
+    const double x
+        = double(f[0] * cap.X + f[1] * cap.Y + f[2] * cap.Z) * GU_GLOBE_RADIUS + projection.XOrigin();
+    const double y
+        = double(f[3] * cap.X + f[4] * cap.Y + f[5] * cap.Z) * GU_GLOBE_RADIUS + projection.YOrigin();
+    return x + reach >= 0 && y + reach >= 0 && x - reach <= Globe().CanvasWidth()
+        && y - reach <= Globe().CanvasHeight();
 }
 
 int TSphericalPrj::ProjectChainInDouble(std::span<const TPoint3D> points, int startIndex, bool closed)

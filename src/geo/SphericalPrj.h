@@ -22,12 +22,18 @@ public:
     int ProjectChain(TPointStore& store, int startIndex, bool closed) override;
     // Where a kept segment has both ends more than a pixel inside the side
     // being drawn, its dropped points (within the tolerance of its chord)
-    // lie on that side too and only its ends are projected; any other
-    // segment is projected with all its points, so the horizon and the rim
-    // come out as the whole chain gives them.
+    // lie on that side too and only its ends are projected; so where both
+    // lie more than a pixel into the other side and the rim points they
+    // give stay within a pixel of the ends' (EndsSuffice). Any other segment
+    // is projected with all its points, so the horizon comes out as the
+    // whole chain gives it.
     int ProjectChainDetail(
         TPointStore& store, std::span<const int32_t> kept, int startIndex, bool closed) override;
     long double DetailScale() const override;
+    // By the chain's cap: false when it lies wholly on the side not drawn,
+    // outside the view, or (closed) within a pixel, where the chain would
+    // come out as one point and draw nothing.
+    bool ChainMayShow(TPointStore& chain, bool closed, int32_t margin) override;
     // Near side visible; a raised far-side point shows when it sticks out
     // beyond the rim. FarSidePass inverts the answer.
     bool ProjectPoint(const TGeoPoint& p, int index) override;
@@ -55,7 +61,20 @@ private:
     struct Projected {
         long double x, y, depth;
     };
+    // A point of a simplified version: where it projects (pixels from the
+    // origin) and whether it lies more than a pixel inside the side being
+    // drawn or more than a pixel into the other.
+    struct TKeptPoint {
+        double x = 0, y = 0;
+        bool inside = false, behind = false;
+    };
     Projected Rotate(const TPoint3D& v) const;
+    TKeptPoint Place(const TPoint3D& v) const;
+    double RimWindow() const;
+    // Whether the segment between two kept points draws as its whole
+    // chain's points between them would, within a pixel.
+    bool EndsSuffice(const TKeptPoint& a, const TKeptPoint& b, bool closed, double rimWindow) const;
+    static double DistanceFromCentre(const TKeptPoint& a, const TKeptPoint& b);
     void PaintRim();
     void PaintTextureMesh(TTextureData& texture);
     void SubdivideFace(const TVector3& a, const TVector3& b, const TVector3& c, int levelsLeft, bool western,

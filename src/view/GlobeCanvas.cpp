@@ -440,11 +440,12 @@ void TGlobeCanvas::RenderChainsAt(
         SelectPen(m_globe->TransparentPen());
     }
     const bool seamless = (projection.ModelProperties & MODEL_SEAMLESS) != 0;
-    if (seamless && state.contains(osClosed)) {
-        TCustomProjectionModel& model = projection.ProjectionModel();
+    const bool closed = state.contains(osClosed);
+    TCustomProjectionModel& model = projection.ProjectionModel();
+    if (seamless && closed) {
         for (int i = 0; i < chains.Count(); ++i) {
             TPointStore& chain = chains.Chain(i);
-            if (!ChainMayShow(chain))
+            if (!model.ChainMayShow(chain, true, margin))
                 continue;
             const TDetailLevel* level = simplified ? DetailLevel(chain) : nullptr;
             const int n = level ? model.ProjectChainDetail(chain, level->Kept, 0, true)
@@ -455,7 +456,7 @@ void TGlobeCanvas::RenderChainsAt(
     }
     for (int i = 0; i < chains.Count(); ++i) {
         TPointStore& chain = chains.Chain(i);
-        if (chain.Count() < 2 || !ChainMayShow(chain))
+        if (chain.Count() < 2 || !model.ChainMayShow(chain, closed, margin))
             continue;
         const TDetailLevel* level = simplified && !seamless ? DetailLevel(chain) : nullptr;
         if (level) {
@@ -477,18 +478,6 @@ const TDetailLevel* TGlobeCanvas::DetailLevel(TPointStore& chain) const
     const long double maxError = 0.5L / scale;
     const TChainDetail* detail = chain.Detail();
     return detail ? detail->Coarsest(maxError) : nullptr;
-}
-
-bool TGlobeCanvas::ChainMayShow(const TPointStore& chain)
-{
-    // An object whose rectangle covers the view may hold many rings outside
-    // it: each is tested as the object was, by its own rectangle. Short
-    // chains cost less to project than to test.
-    constexpr int TESTED_FROM = 64;
-    if (chain.Count() < TESTED_FROM)
-        return true;
-    TGlobeObjectStateSet state;
-    return Projection().ProjectionModel().MERVisibility(chain.CachedMER(), state);
 }
 
 void TGlobeCanvas::RenderSplitChain(TPointStore& chain, TGlobeObjectStateSet state, int32_t margin)

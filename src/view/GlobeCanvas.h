@@ -155,7 +155,6 @@ private:
     void RenderChainsAt(TChainStore& chains, TGlobeObjectStateSet state, int32_t margin, bool simplified);
     // The version of the chain to draw at this scale; null for the whole chain.
     const TDetailLevel* DetailLevel(TPointStore& chain) const;
-    bool ChainMayShow(const TPointStore& chain);
     void RenderSplitChain(TPointStore& chain, TGlobeObjectStateSet state, int32_t margin);
     void RenderPieces(TChainStore& pieces, TGlobeObjectStateSet state, int32_t margin);
     void RenderOpenPieces(TChainStore& pieces, TGlobeObjectStateSet state, int32_t margin);

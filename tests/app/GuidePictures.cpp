@@ -378,7 +378,11 @@ TEST_F(GuidePictures, Charts)
     ASSERT_EQ(form->PageControlGPS->currentWidget(), form->TabSheetEdBitMap);
     ShotWindow("carta-sudeste");
 
-    OpenChart(QStringLiteral(BRUMEX_TEST_DATA "/gdal/utm.tif"));
+    // Taken from the charts folder, where a user keeps charts: the picture
+    // shows no folder of the machine it was made on.
+    const QString geoTiff = TAppPaths::Resolve(Vars.DirCartasBMP) + "/utm.tif";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BRUMEX_TEST_DATA "/gdal/utm.tif"), geoTiff));
+    OpenChart(geoTiff);
     ASSERT_EQ(Globe().LayerStore()->LayerByName("Cartas")->ObjectSource().Count(), 2);
     ClickAt(Centre());
     ASSERT_EQ(form->PageControlGPS->currentWidget(), form->TabSheetEdBitMap);

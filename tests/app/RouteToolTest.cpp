@@ -17,6 +17,7 @@
 #include "widgets/Compass.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,15 +286,19 @@ TEST_F(RouteToolTest, TheRouteWindowAsDesigned)
     TFormRotas& w = Window();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.size(), QSize(397, 302));
     EXPECT_EQ(w.windowTitle(), "Rotas");
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    // The designed widths, grown where the font needs room, and the window
+    // grown by as much.
     const int widths[] = { 35, 69, 67, 62, 55, 53 };
     const char* headers[] = { "Pto", "Lon", "Lat", "Dist", "Dir", "ETA" };
+    int grown = 0;
     for (int c = 0; c < 6; ++c) {
-        EXPECT_EQ(w.GridWayPtsRota->columnWidth(c), widths[c]);
+        EXPECT_GE(w.GridWayPtsRota->columnWidth(c), widths[c]);
+        grown += w.GridWayPtsRota->columnWidth(c) - widths[c];
         EXPECT_EQ(w.GridWayPtsRota->horizontalHeaderItem(c)->text(), headers[c]);
     }
+    EXPECT_EQ(w.size(), QSize(397 + grown, 302));
     EXPECT_EQ(w.GridWayPtsRota->rowHeight(0), 20);
     EXPECT_EQ(w.RowCount(), 4);
     EXPECT_EQ(w.UpDownPontosRota->Position(), 500);
@@ -325,4 +330,38 @@ TEST_F(RouteToolTest, TheRouteWindowAsDesigned)
     const QRect number = w.GridWayPtsRota->visualRect(w.GridWayPtsRota->model()->index(1, 0));
     EXPECT_EQ(picture.pixelColor(w.GridWayPtsRota->viewport()->mapTo(&w, number.topLeft() + QPoint(1, 1))),
         QColor(Qt::white));
+}
+
+// Every column shows its texts whole in every coordinate format, the window
+// at its default size shows every column: no text reaches its cell's right
+// edge, where the next cell would cut it.
+TEST_F(RouteToolTest, EveryColumnShowsItsTextsWhole)
+{
+    Start();
+    const TGeoPoint farCorner { -DegToGU(179.99999), -DegToGU(89.99999), 0 };
+    SetRoute({ OnEquator(-1000), farCorner });
+    TFormRotas& w = Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableWidget& grid = *w.GridWayPtsRota;
+    EXPECT_LE(grid.columnViewportPosition(5) + grid.columnWidth(5), grid.viewport()->width());
+    Vars.RouteActive = true;
+    Vars.NextWaypoint = 0;
+    Report(OnEquator(-1001), OnEquator(-1000.5));
+    ASSERT_TRUE(Vars.RouteActive);
+    for (int format = 0; format < 3; ++format) {
+        form->Windows().FormConfig->CBFormCoord->setCurrentIndex(format);
+        grid.viewport()->repaint();
+        const QImage picture = grid.viewport()->grab().toImage();
+        SaveTestPicture(w, QStringLiteral("route-window-format-%1").arg(format));
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 6; ++column) {
+                const QRect cell = grid.visualRect(grid.model()->index(row, column));
+                // The cell's own fill is at its left edge, before the text.
+                for (int y = cell.top(); y <= cell.bottom(); ++y)
+                    for (int x = cell.right() - 1; x <= cell.right(); ++x)
+                        ASSERT_EQ(picture.pixel(x, y), picture.pixel(cell.left(), y))
+                            << "format " << format << ", row " << row << ", column " << column;
+            }
+    }
 }

@@ -26,6 +26,8 @@ constexpr long double ONE_TO_1M = 1 / 12850.0L, ONE_TO_100K = 1 / 1285.0L;
 struct TView {
     const char* model;
     long double scale;
+    // The globe moved down so that the top of its rim crosses the view.
+    bool rimInView = false;
 };
 
 const TView VIEWS[] = {
@@ -34,6 +36,8 @@ const TView VIEWS[] = {
     { "TSphericalPrj", 1.92e-5L },
     { "TSphericalPrj", ONE_TO_1M },
     { "TSphericalPrj", ONE_TO_100K },
+    { "TSphericalPrj", 4.8e-6L, true },
+    { "TSphericalPrj", 1.92e-5L, true },
     { "TCartesianPrj", 5.27e-7L }, // the world on 1,024 pixels
     { "TCartesianPrj", 2.1e-6L },
     { "TCartesianPrj", 8.4e-6L },
@@ -56,7 +60,7 @@ protected:
         if (std::string(view.model) == "TSphericalPrj") {
             p.SetXRotation(RIO_LAT);
             p.SetYRotation(RIO_LONG);
-            p.SetOrigin({ 512, 384 });
+            p.SetOrigin({ 512, 384 + (view.rimInView ? Rnd(view.scale * GU_GLOBE_RADIUS) : 0) });
         } else {
             p.SetCentralMeridian(RIO_LONG);
             p.SetOrigin({ 512, 384 + Rnd(RIO_LAT * GU_DEGREE * view.scale) });
@@ -90,7 +94,9 @@ protected:
     };
 
     // The differing pixels, and those of them with no edge of the whole
-    // picture (a pixel beside one of another colour) within one pixel.
+    // picture (a pixel beside one of another colour) within one pixel. An
+    // edge may pass just outside the picture: on its outermost pixels a
+    // difference counts as beside an edge.
     static TDifference Compare(const QImage& whole, const QImage& simplified)
     {
         const auto isEdge = [&](int x, int y) {
@@ -107,7 +113,7 @@ protected:
                 if (whole.pixel(x, y) == simplified.pixel(x, y))
                     continue;
                 ++difference.pixels;
-                bool nearEdge = false;
+                bool nearEdge = x == 0 || y == 0 || x == whole.width() - 1 || y == whole.height() - 1;
                 for (int dy = -1; dy <= 1 && !nearEdge; ++dy)
                     for (int dx = -1; dx <= 1 && !nearEdge; ++dx)
                         nearEdge = whole.rect().contains(x + dx, y + dy) && isEdge(x + dx, y + dy);
@@ -158,6 +164,35 @@ TEST_F(SimplifiedPictureTest, ShippedWorldLayer)
     reader->SetFileName(std::string(BRUMEX_TEST_DATA) + "/../../data/TGWorld.lyr");
     reader->SetActive(true);
     ExpectSamePictures(*reader, "world-layer");
+}
+
+// The point at an angular distance and bearing (degrees) from a point.
+TGeoPoint Destination(long double longitude, long double lat, long double bearing, long double distance)
+{
+    const long double toRadians = PI_L / 180;
+    const long double p1 = lat * toRadians, b = bearing * toRadians, d = distance * toRadians;
+    const long double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(b));
+    const long double l2 = longitude * toRadians
+        + std::atan2(std::sin(b) * std::sin(d) * std::cos(p1), std::cos(d) - std::sin(p1) * std::sin(p2));
+    return DegreesToGeoPoint(NormalizeDegrees(l2 / toRadians), p2 / toRadians);
+}
+
+// Round rings densely pointed, on the horizon of the view over Rio and on
+// either side of it: their parts behind it go onto the rim, where versions
+// keep few of their points.
+TEST_F(SimplifiedPictureTest, RingsAcrossTheHorizon)
+{
+    layer = &globe.store->CreateLayer("TGlobeLayer");
+    for (int bearing = 0; bearing < 360; bearing += 30)
+        for (const int distance : { 86, 90, 94 }) {
+            const TGeoPoint centre = Destination(RIO_LONG, RIO_LAT, bearing + distance / 10, distance);
+            auto* ring = new TGeoDataObject(&layer->ObjectSource());
+            for (int k = 0; k < 3600; ++k)
+                ring->Chains.Chain(0).Add(Destination(centre.Long / (long double)GU_DEGREE,
+                    centre.Lat / (long double)GU_DEGREE, k / 10.0L, 20));
+            ring->SetClosed(true);
+        }
+    ExpectSamePictures(layer->ObjectSource(), "horizon-rings");
 }
 
 // Lunes between meridians, densely pointed: each edge is a straight line on

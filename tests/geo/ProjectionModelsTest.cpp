@@ -219,6 +219,71 @@ TEST(SphericalPrj, PointsOnTheHorizonAreLeftToTheExtendedLoop)
     }
 }
 
+// Rings of 64 points round circles of a few sizes all over the globe.
+std::vector<std::unique_ptr<TPointStore>> RingsAllOver()
+{
+    std::vector<std::unique_ptr<TPointStore>> rings;
+    for (const double radius : { 0.002, 0.05, 2.0, 25.0 })
+        for (int lat = -75; lat <= 75; lat += 25)
+            for (int lon = -180; lon < 180; lon += 20) {
+                std::vector<TGeoPoint> points;
+                for (int k = 0; k < 64; ++k) {
+                    const double a = k * 2 * PI_L / 64;
+                    points.push_back(Geo(
+                        lon + radius * std::cos(a) / std::cos(lat * PI_L / 180), lat + radius * std::sin(a)));
+                }
+                rings.push_back(Chain(points));
+            }
+    return rings;
+}
+
+// The cap test leaves a chain out only where nothing of it would be drawn:
+// all its points on the side not drawn, all beyond one edge of the view, or
+// a closed chain that projects to a single point.
+TEST(SphericalPrj, ChainsLeftOutByTheirCapWouldDrawNothing)
+{
+    const auto rings = RingsAllOver();
+    int behind = 0, offView = 0, underAPixel = 0, shown = 0;
+    for (const long double scale : { 1e-6L, 2e-5L, 3e-4L })
+        for (const bool farSide : { false, true })
+            for (const bool closed : { false, true })
+                for (const bool atTheRim : { false, true }) {
+                    View v("TSphericalPrj", scale, -35, 40);
+                    v.projection().FarSidePass = farSide;
+                    // The top of the rim across the middle of the view.
+                    if (atTheRim)
+                        v.projection().SetOrigin({ 320, 240 + Rnd(scale * GU_GLOBE_RADIUS) });
+                    for (const auto& ring : rings) {
+                        if (v.model().ChainMayShow(*ring, closed, 1)) {
+                            ++shown;
+                            continue;
+                        }
+                        bool allBehind = true;
+                        for (int k = 0; k < ring->Count(); ++k)
+                            allBehind = allBehind && !v.model().ProjectPoint(ring->Point(k), 0);
+                        const int n = v.model().ProjectChain(*ring, 0, closed);
+                        int left = 0, right = 0, above = 0, below = 0;
+                        for (const TPoint& p : DevicePointsUpTo(n)) {
+                            left += p.X < -1 ? 1 : 0;
+                            right += p.X > 641 ? 1 : 0;
+                            above += p.Y < -1 ? 1 : 0;
+                            below += p.Y > 481 ? 1 : 0;
+                        }
+                        const bool beyondAnEdge = left == n || right == n || above == n || below == n;
+                        behind += allBehind ? 1 : 0;
+                        offView += !allBehind && beyondAnEdge ? 1 : 0;
+                        underAPixel += !allBehind && !beyondAnEdge && n <= 1 ? 1 : 0;
+                        EXPECT_TRUE(allBehind || beyondAnEdge || (closed && n <= 1))
+                            << "scale " << double(scale) << " far side " << farSide << " closed " << closed
+                            << " first point " << ring->Point(0).Long << "," << ring->Point(0).Lat;
+                    }
+                }
+    EXPECT_GT(behind, 0);
+    EXPECT_GT(offView, 0);
+    EXPECT_GT(underAPixel, 0);
+    EXPECT_GT(shown, 0);
+}
+
 TEST(SphericalPrj, WorldExtentIsTheGlobeSquare)
 {
     View v("TSphericalPrj");

@@ -125,6 +125,62 @@ TEST(PointStore, Cached3DPointsAreSharedUntilAnEdit)
     EXPECT_EQ((*own)[0], (TPoint3D { 0, GU_GLOBE_RADIUS, 0 }));
 }
 
+// Points every 10 degrees round a circle of the given angular radius.
+std::unique_ptr<TPointStore> Circle(double lon, double lat, double radius)
+{
+    const TPoint3D c = GeoTo3D(lon * DEG, lat * DEG, 0);
+    TVector3 centre { double(c.X), double(c.Y), double(c.Z) };
+    VectorNormalize(centre);
+    // Any unit vector square to the centre, and the third axis.
+    TVector3 u = VectorCross(centre, std::abs(centre.Y) < 0.9 ? TVector3 { 0, 1, 0 } : TVector3 { 1, 0, 0 });
+    VectorNormalize(u);
+    const TVector3 w = VectorCross(centre, u);
+    auto store = std::make_unique<TPointStore>();
+    const long double r = radius * PI_L / 180;
+    for (int k = 0; k < 36; ++k) {
+        const long double a = k * PI_L / 18;
+        const long double along = std::cos(r), across = std::sin(r);
+        store->Add(VectorToGeo({ centre.X * along + across * (u.X * std::cos(a) + w.X * std::sin(a)),
+            centre.Y * along + across * (u.Y * std::cos(a) + w.Y * std::sin(a)),
+            centre.Z * along + across * (u.Z * std::cos(a) + w.Z * std::sin(a)) }));
+    }
+    return store;
+}
+
+TEST(PointStore, CapHoldsEveryPointAndAnEditForgetsIt)
+{
+    const struct {
+        const char* name;
+        double lon, lat, radius;
+    } cases[] = {
+        { "small", 10, 20, 0.01 },
+        { "across the antimeridian", 179.5, -40, 3 },
+        { "round the pole", 0, 90, 15 },
+        { "wide", -60, 10, 70 },
+    };
+    for (const auto& c : cases) {
+        auto s = Circle(c.lon, c.lat, c.radius);
+        const TChainCap cap = s->CachedCap();
+        ASSERT_TRUE(cap.Bounded()) << c.name;
+        EXPECT_NEAR(std::acos(cap.CosRadius) * 180 / PI_L, c.radius, c.radius * 1e-3 + 1e-5) << c.name;
+        const auto points = s->Get3DPoints(false);
+        for (int i = 0; i < points->Count(); ++i) {
+            const TPoint3D& v = (*points)[i];
+            const double norm = std::sqrt(double(v.X) * v.X + double(v.Y) * v.Y + double(v.Z) * v.Z);
+            EXPECT_GE((cap.X * v.X + cap.Y * v.Y + cap.Z * v.Z) / norm, cap.CosRadius) << c.name << " " << i;
+        }
+    }
+    // Half the globe or more, or nothing: no bound.
+    EXPECT_FALSE(Circle(0, 0, 90)->CachedCap().Bounded());
+    EXPECT_FALSE(Chain({ { 0, 0 }, { 120, 0 }, { -120, 0 } })->CachedCap().Bounded());
+    EXPECT_FALSE(TPointStore().CachedCap().Bounded());
+
+    auto s = Chain({ { 0, 0 }, { 1, 0 }, { 1, 1 } });
+    const double before = s->CachedCap().CosRadius;
+    s->SetPoint(2, { 30 * DEG, 30 * DEG, 0 });
+    EXPECT_LT(s->CachedCap().CosRadius, before);
+}
+
 TEST(PointStore, MERAcrossTheAntimeridianAndAroundThePole)
 {
     const struct {
