@@ -261,7 +261,9 @@ bool TPointStore::PointInPolygon(int32_t longitude, int32_t lat, int side) const
 
 int32_t TPointStore::MemorySize() const
 {
-    size_t cached = m_cache3D ? static_cast<size_t>(m_cache3D->Count()) * sizeof(TPoint3D) : 0;
+    // The cache holds a 3-D point for each point (an edit drops it): its
+    // size needs no visit to it, and every repaint recounts every chain.
+    size_t cached = m_cache3D ? static_cast<size_t>(Count()) * sizeof(TPoint3D) : 0;
     if (m_detail)
         cached += static_cast<size_t>(m_detail->MemorySize());
     return static_cast<int32_t>(sizeof(TPointStore) + m_coords.size() * sizeof(int32_t) + cached);

@@ -103,10 +103,14 @@ int TSphericalPrj::ProjectChainDetail(
 
 TSphericalPrj::TKeptPoint TSphericalPrj::Place(const TPoint3D& v) const
 {
-    const Projected p = Rotate(v);
+    // In double arithmetic: the tests have a pixel to spare.
+    const double* f = m_turn.f;
+    const double x = f[0] * v.X + f[1] * v.Y + f[2] * v.Z;
+    const double y = f[3] * v.X + f[4] * v.Y + f[5] * v.Z;
+    const double towardsViewer = f[6] * v.X + f[7] * v.Y + f[8] * v.Z;
     // Negative on the side being drawn.
-    const long double depth = Projection().FarSidePass ? -p.depth : p.depth;
-    return { static_cast<double>(p.x), static_cast<double>(p.y), depth<-1, depth> 1 };
+    const double depth = Projection().FarSidePass ? -towardsViewer : towardsViewer;
+    return { x, y, depth<-1, depth> 1 };
 }
 
 double TSphericalPrj::RimWindow() const
@@ -166,11 +170,12 @@ bool TSphericalPrj::ChainMayShow(TPointStore& chain, bool closed, int32_t margin
     if (!cap.Bounded() || !(m_radius > 0))
         return TProjectionModel::ChainMayShow(chain, closed, margin);
     const TGlobeProjection& projection = Projection();
-    const long double* f = m_forward.m;
-    // The unit direction into the side not drawn.
-    const double depthNorm = std::sqrt(double(f[6] * f[6] + f[7] * f[7] + f[8] * f[8]));
+    const double* f = m_turn.f;
+    const double* into = m_turn.depthUnit;
+    // The angle between the cap's centre and the direction into the side
+    // not drawn.
     const double side = projection.FarSidePass ? -1 : 1;
-    const double cosAngle = side * double(f[6] * cap.X + f[7] * cap.Y + f[8] * cap.Z) / depthNorm;
+    const double cosAngle = side * (into[0] * cap.X + into[1] * cap.Y + into[2] * cap.Z);
     const double sinAngle = std::sqrt(std::max(0.0, 1 - cosAngle * cosAngle));
     // cos(angle + radius): how far into the side not drawn the cap's
     // nearest point lies.
@@ -189,10 +194,8 @@ bool TSphericalPrj::ChainMayShow(TPointStore& chain, bool closed, int32_t margin
     if (closed && toRim == 0 && 2 * spread < 1)
         return false;
     const double reach = spread + toRim + std::max(margin, 0) + 2;
-    const double x
-        = double(f[0] * cap.X + f[1] * cap.Y + f[2] * cap.Z) * GU_GLOBE_RADIUS + projection.XOrigin();
-    const double y
-        = double(f[3] * cap.X + f[4] * cap.Y + f[5] * cap.Z) * GU_GLOBE_RADIUS + projection.YOrigin();
+    const double x = (f[0] * cap.X + f[1] * cap.Y + f[2] * cap.Z) * GU_GLOBE_RADIUS + projection.XOrigin();
+    const double y = (f[3] * cap.X + f[4] * cap.Y + f[5] * cap.Z) * GU_GLOBE_RADIUS + projection.YOrigin();
     return x + reach >= 0 && y + reach >= 0 && x - reach <= Globe().CanvasWidth()
         && y - reach <= Globe().CanvasHeight();
 }
@@ -200,15 +203,8 @@ bool TSphericalPrj::ChainMayShow(TPointStore& chain, bool closed, int32_t margin
 int TSphericalPrj::ProjectChainInDouble(std::span<const TPoint3D> points, int startIndex, bool closed)
 {
     const TGlobeProjection& projection = Projection();
-    double f[9];
-    double rowSum = 0;
-    for (int row = 0; row < 3; ++row) {
-        double sum = 0;
-        for (int column = 0; column < 3; ++column)
-            sum += std::abs(f[3 * row + column] = static_cast<double>(m_forward.m[3 * row + column]));
-        rowSum = std::max(rowSum, sum);
-    }
-    const double error = rowSum * ROTATED_ERROR;
+    const double* f = m_turn.f;
+    const double error = m_turn.error;
     const auto radius = static_cast<double>(m_radius);
     const int32_t x0 = projection.XOrigin(), y0 = projection.YOrigin();
     TDevicePointBuffer& out = DevicePoints();
@@ -338,6 +334,23 @@ void TSphericalPrj::ProjectionChanged(int kind)
     m_inverse = MatrixTranspose(m_forward);
     MatrixScale(m_forward, s);
     MatrixScale(m_inverse, s != 0 ? 1 / s : 0);
+    UpdateTurnInDouble();
+}
+
+void TSphericalPrj::UpdateTurnInDouble()
+{
+    double rowSum = 0;
+    for (int row = 0; row < 3; ++row) {
+        double sum = 0;
+        for (int column = 0; column < 3; ++column)
+            sum += std::abs(m_turn.f[3 * row + column] = static_cast<double>(m_forward.m[3 * row + column]));
+        rowSum = std::max(rowSum, sum);
+    }
+    m_turn.error = rowSum * ROTATED_ERROR;
+    const double* depth = m_turn.f + 6;
+    const double norm = std::sqrt(depth[0] * depth[0] + depth[1] * depth[1] + depth[2] * depth[2]);
+    for (int k = 0; k < 3; ++k)
+        m_turn.depthUnit[k] = norm > 0 ? depth[k] / norm : 0;
 }
 
 void TSphericalPrj::PaintSurface()
@@ -427,5 +440,6 @@ void TSphericalPrj::Assign(const TGlobeRoot& source)
         m_inverse = other->m_inverse;
         m_radius = other->m_radius;
         m_radius2 = other->m_radius2;
+        m_turn = other->m_turn;
     }
 }

@@ -81,7 +81,17 @@ private:
         TTextureData& texture);
     bool AnyCornerVisible(const TVector3 (&corners)[3]);
 
+    // The forward matrix in double, the bound of the error of a coordinate
+    // it turns against the extended one, and the unit direction of depth.
+    struct TTurnInDouble {
+        double f[9] = {};
+        double error = 0;
+        double depthUnit[3] = {};
+    };
+    void UpdateTurnInDouble();
+
     TMatrix3 m_forward; // rotation times scale
+    TTurnInDouble m_turn;
     TMatrix3 m_inverse; // transposed rotation divided by scale
     long double m_radius = 0; // pixels
     long double m_radius2 = 0;

@@ -284,6 +284,33 @@ TEST(SphericalPrj, ChainsLeftOutByTheirCapWouldDrawNothing)
     EXPECT_GT(shown, 0);
 }
 
+// A kept subset of a long arc across the horizon: the same device points
+// whether the 3-D points are cached or made for the points drawn only, and
+// without the cache the store keeps none.
+TEST(SphericalPrj, ProjectChainDetailWithAndWithoutThe3DPointCache)
+{
+    View v("TSphericalPrj", 1e-6L, -20, 30);
+    std::vector<TGeoPoint> points;
+    for (int k = 0; k <= 400; ++k)
+        points.push_back(Geo(-60 + k * 0.5, 10 + 20 * std::sin(k / 40.0)));
+    auto chain = Chain(points);
+    std::vector<int32_t> kept;
+    for (int32_t k = 0; k <= 400; k += 7)
+        kept.push_back(k);
+    kept.back() = 400;
+    for (const bool closed : { false, true }) {
+        v.globe.options = { TGlobeOption::goCache3DPoints };
+        const std::vector<TPoint> cached
+            = DevicePointsUpTo(v.model().ProjectChainDetail(*chain, kept, 0, closed));
+        EXPECT_TRUE(chain->HasCached3DPoints());
+        v.globe.options = {};
+        chain->DiscardCache();
+        EXPECT_EQ(DevicePointsUpTo(v.model().ProjectChainDetail(*chain, kept, 0, closed)), cached) << closed;
+        EXPECT_FALSE(chain->HasCached3DPoints());
+        EXPECT_GT(cached.size(), 10u);
+    }
+}
+
 TEST(SphericalPrj, WorldExtentIsTheGlobeSquare)
 {
     View v("TSphericalPrj");
