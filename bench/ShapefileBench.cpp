@@ -9,6 +9,8 @@
 #include "LayerTestGlobe.h"
 #include "ProcessTiming.h"
 #include "formats/GlobeSHPReader.h"
+#include "geo/ChainDetail.h"
+#include "geo/GeoDataObject.h"
 #include "view/GlobeLayer.h"
 
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -84,12 +87,59 @@ void BM_OpenWithoutMetaData(benchmark::State& state)
 }
 BENCHMARK(BM_OpenWithoutMetaData)->UseRealTime()->MinTime(5)->Unit(benchmark::kMillisecond);
 
+void BM_FirstOpenKeepingVersions(benchmark::State& state)
+{
+    // Every opening scans the file, builds the simplified versions of the
+    // chains and writes them with the rest into a new metadata file.
+    if (!Copied().Exists()) {
+        state.SkipWithError(Copied().Why());
+        return;
+    }
+    const bench::TCpuClock clock;
+    for (auto _ : state) {
+        std::filesystem::remove(Copied().Name() + ".md");
+        OpenAndIndex(TSaveMetaDataLocation::smdWithDataFile);
+    }
+    state.counters["cpu_s_per_open"] = clock.PerIteration(state);
+}
+BENCHMARK(BM_FirstOpenKeepingVersions)->UseRealTime()->MinTime(5)->Unit(benchmark::kMillisecond);
+
+// What the simplified versions cost beside the full geometry (8 bytes a
+// point): in memory with every object loaded, and in the metadata file.
+void CountVersionMemory(benchmark::State& state)
+{
+    LayerTestGlobe globe;
+    globe.metaDataLocation = TSaveMetaDataLocation::smdWithDataFile;
+    auto* reader = new TGlobeSHPReader(globe);
+    globe.store->CreateLayer("TGlobeLayer").SetObjectSource(reader);
+    reader->SetFileName(Copied().Name());
+    reader->SetActive(true);
+    double geometry = 0, versions = 0;
+    for (int i = 0; i < reader->Count(); ++i) {
+        auto& object = dynamic_cast<TGeoDataObject&>(reader->GetObject(i));
+        for (int k = 0; k < object.Chains.Count(); ++k) {
+            TPointStore& chain = object.Chains.Chain(k);
+            geometry += 8.0 * chain.Count();
+            if (const TChainDetail* detail = chain.Detail())
+                versions += detail->MemorySize();
+        }
+        reader->ReleaseObject(i);
+    }
+    state.counters["geometry_MB"] = geometry / 1e6;
+    state.counters["versions_in_memory_MB"] = versions / 1e6;
+    state.counters["versions_in_memory_share"] = versions / geometry;
+    state.counters["metadata_file_MB"]
+        = static_cast<double>(std::filesystem::file_size(Copied().Name() + ".md")) / 1e6;
+}
+
 void BM_OpenWithMetaData(benchmark::State& state)
 {
     // The first opening writes the metadata file; the measured ones read it.
     if (Copied().Exists())
         OpenAndIndex(TSaveMetaDataLocation::smdWithDataFile);
     RunOpenings(state, TSaveMetaDataLocation::smdWithDataFile);
+    if (Copied().Exists())
+        CountVersionMemory(state);
 }
 BENCHMARK(BM_OpenWithMetaData)->UseRealTime()->Unit(benchmark::kMillisecond);
 

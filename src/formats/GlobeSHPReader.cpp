@@ -32,14 +32,6 @@ constexpr size_t SHAPE_TYPE_OFFSET = 8;
 // The title of an object whose table has no title column.
 const char* const NEW_OBJECT_TITLE = "New Object";
 
-void FillChain(
-    TPointStore& chain, std::span<const TSHPPoint> points, const TSHPCoordinateCorrection& correction)
-{
-    chain.SetCount(static_cast<int>(points.size()));
-    for (size_t j = 0; j < points.size(); ++j)
-        chain.SetPoint(static_cast<int>(j), correction.GeoPoint(points[j]));
-}
-
 } // namespace
 
 void RegisterSHPReader()
@@ -199,13 +191,13 @@ std::unique_ptr<TGlobeObject> TGlobeSHPReader::NewObject(const TSHPShape& shape)
         object->SetCentroid(Correction.GeoPoint(shape.Points.front()));
         break;
     case TSHPShapeKind::MultiPoint:
-        FillChain(object->Chains.Chain(0), shape.Points, Correction);
+        Correction.FillChain(shape.Points, object->Chains.Chain(0));
         break;
     case TSHPShapeKind::PolyLine:
     case TSHPShapeKind::Polygon:
     case TSHPShapeKind::MultiPatch:
         for (size_t k = 0; k < shape.PartCount(); ++k)
-            FillChain(object->Chains.Chain(static_cast<int>(k)), shape.Part(k), Correction);
+            Correction.FillChain(shape.Part(k), object->Chains.Chain(static_cast<int>(k)));
         if (shape.Kind != TSHPShapeKind::PolyLine)
             object->State.include(osClosed);
         break;

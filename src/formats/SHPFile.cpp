@@ -215,6 +215,25 @@ TGeoPoint TSHPCoordinateCorrection::GeoPoint(const TSHPPoint& point) const
     return DegreesToGeoPoint(longitude, latitude);
 }
 
+void TSHPCoordinateCorrection::FillChain(std::span<const TSHPPoint> points, TPointStore& chain) const
+{
+    chain.SetCount(static_cast<int>(points.size()));
+    // Decided once a chain, not once a point: chains hold millions.
+    if (LongXDivisor == 1 && LatYDivisor == 1 && LongXShift == 0 && LatYShift == 0) {
+        for (size_t j = 0; j < points.size(); ++j) {
+            const TSHPPoint& point = points[j];
+            if (!std::isfinite(point.X) || !std::isfinite(point.Y))
+                chain.SetPoint(static_cast<int>(j), GeoPoint(point));
+            else
+                chain.SetPoint(static_cast<int>(j),
+                    { NormalizeLong(DegToGUOfDouble(point.X)), DegToGUOfDouble(point.Y), 0 });
+        }
+        return;
+    }
+    for (size_t j = 0; j < points.size(); ++j)
+        chain.SetPoint(static_cast<int>(j), GeoPoint(points[j]));
+}
+
 TSHPFile::TSHPFile(std::span<const std::uint8_t> bytes, std::string fileName)
     : FBytes(bytes)
     , FFileName(std::move(fileName))

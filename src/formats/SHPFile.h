@@ -8,6 +8,7 @@
 #pragma once
 
 #include "geo/GlobeTypes.h"
+#include "geo/PointStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,8 @@ struct TSHPCoordinateCorrection {
     // The corrected point in GlobeUnits; a divisor that leaves no finite
     // coordinate raises EGlobeException.
     TGeoPoint GeoPoint(const TSHPPoint& point) const;
+    // GeoPoint of each point into `chain`, which gets their count.
+    void FillChain(std::span<const TSHPPoint> points, TPointStore& chain) const;
 };
 
 class TSHPFile {
