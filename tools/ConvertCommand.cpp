@@ -29,6 +29,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -322,6 +323,9 @@ int Info(const std::vector<std::string>& args)
     if (IsGdalChartFile(options.files[0]))
         return ChartInfo(options.files[0]);
     TToolGlobe globe;
+    // Every object is counted right after the opening read it: kept, not
+    // read a second time (a short-lived process holds them all).
+    globe.ObjectCache().CacheCapacity = std::numeric_limits<int32_t>::max();
     TGlobeLayer& layer = OpenLayer(globe, options.files[0], options);
     TGlobeObjectSource& source = layer.ObjectSource();
     const TTotals totals = Totals(source);
